@@ -1,0 +1,155 @@
+#include "app/FormPlacement.h"
+
+#include "app/Settings.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QWidget>
+
+namespace {
+
+QSettings placementSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation, kSettingsApplication);
+}
+
+// Gives a control a size along the splitter it sits in, or resizes it directly.
+void applyExtent(QWidget* control, int extent, bool horizontal)
+{
+    if (auto* splitter = qobject_cast<QSplitter*>(control->parentWidget());
+        splitter && (splitter->orientation() == Qt::Horizontal) == horizontal) {
+        QList<int> sizes = splitter->sizes();
+        const int index = splitter->indexOf(control);
+        int total = 0;
+        for (int s : sizes)
+            total += s;
+        if (index < 0 || sizes.size() < 2)
+            return;
+        const int old = sizes[index];
+        sizes[index] = extent;
+        // The neighbour after the control (or before the last one) absorbs the difference.
+        const int neighbour = index + 1 < sizes.size() ? index + 1 : index - 1;
+        sizes[neighbour] = qMax(0, sizes[neighbour] + old - extent);
+        if (total == 0)
+            sizes[neighbour] = qMax(0, control->parentWidget()->width() - extent);
+        splitter->setSizes(sizes);
+        return;
+    }
+    if (horizontal)
+        control->resize(extent, control->height());
+    else
+        control->resize(control->width(), extent);
+}
+
+} // namespace
+
+FormPlacement::FormPlacement(QWidget* form, const QString& group, bool keepPlacement)
+    : QObject(form), m_form(form), m_group(group), m_keepPlacement(keepPlacement)
+{
+    form->installEventFilter(this);
+}
+
+void FormPlacement::keepWidth(QWidget* control)
+{
+    m_kept.append({control, Kind::Width});
+}
+
+void FormPlacement::keepHeight(QWidget* control)
+{
+    m_kept.append({control, Kind::Height});
+}
+
+void FormPlacement::keepChecked(QAbstractButton* control)
+{
+    m_kept.append({control, Kind::Checked});
+}
+
+void FormPlacement::restore()
+{
+    m_restored = true;
+    QSettings settings = placementSettings();
+    settings.beginGroup(m_group);
+    if (m_keepPlacement) {
+        const QByteArray geometry = settings.value(QStringLiteral("Geometry")).toByteArray();
+        if (geometry.isEmpty() || !m_form->restoreGeometry(geometry)) {
+            // First start: centre on the screen.
+            if (QScreen* screen = m_form->screen() ? m_form->screen() : QGuiApplication::primaryScreen()) {
+                QRect frame = m_form->frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                m_form->move(frame.topLeft());
+            }
+        }
+        if (auto* window = qobject_cast<QMainWindow*>(m_form)) {
+            const QByteArray state = settings.value(QStringLiteral("State")).toByteArray();
+            if (!state.isEmpty())
+                window->restoreState(state);
+        }
+    }
+    for (const Kept& kept : m_kept) {
+        if (!kept.control)
+            continue;
+        const QVariant value = settings.value(kept.control->objectName());
+        if (!value.isValid())
+            continue;
+        switch (kept.kind) {
+        case Kind::Width:
+        case Kind::Height: {
+            bool ok = false;
+            const int extent = value.toInt(&ok);
+            if (ok && extent > 0)
+                applyExtent(kept.control, extent, kept.kind == Kind::Width);
+            break;
+        }
+        case Kind::Checked:
+            if (auto* button = qobject_cast<QAbstractButton*>(kept.control.data()))
+                button->setChecked(value.toBool());
+            break;
+        }
+    }
+}
+
+void FormPlacement::save()
+{
+    QSettings settings = placementSettings();
+    settings.beginGroup(m_group);
+    if (m_keepPlacement) {
+        settings.setValue(QStringLiteral("Geometry"), m_form->saveGeometry());
+        if (auto* window = qobject_cast<QMainWindow*>(m_form))
+            settings.setValue(QStringLiteral("State"), window->saveState());
+    }
+    for (const Kept& kept : m_kept) {
+        if (!kept.control)
+            continue;
+        switch (kept.kind) {
+        case Kind::Width:
+            settings.setValue(kept.control->objectName(), kept.control->width());
+            break;
+        case Kind::Height:
+            settings.setValue(kept.control->objectName(), kept.control->height());
+            break;
+        case Kind::Checked:
+            if (auto* button = qobject_cast<QAbstractButton*>(kept.control.data()))
+                settings.setValue(kept.control->objectName(), button->isChecked());
+            break;
+        }
+    }
+    settings.endGroup();
+    settings.sync();
+}
+
+bool FormPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form) {
+        if (event->type() == QEvent::Show && !m_restored)
+            restore();
+        else if (event->type() == QEvent::Close || (event->type() == QEvent::Hide && !event->spontaneous()))
+            save(); // dialogs closed by accept or reject are only hidden
+
+    }
+    return QObject::eventFilter(watched, event);
+}

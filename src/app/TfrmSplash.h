@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfrmSplash;
+}
+
+// The start-up window: borderless, on top, centred, showing the version while the rest loads.
+class TfrmSplash : public QWidget {
+public:
+    explicit TfrmSplash(QWidget* parent = nullptr);
+    ~TfrmSplash() override;
+
+    std::unique_ptr<Ui::TfrmSplash> ui;
+};
+
+// Styles the picture and version label shared by the splash and about windows.
+class QLabel;
+void setUpBrandLabels(QWidget* window, QLabel* picture, QLabel* version);
