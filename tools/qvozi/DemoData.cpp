@@ -359,13 +359,14 @@ private:
             const QDate purchased = daysAgo(30, 6 * 365);
             QDate nextService;
             const int plan = rng.below(100);
-            if (plan < 12)
+            // The first machines make sure even a tiny sample shows both servicing lists.
+            if (plan < 12 || n == 1)
                 nextService = daysAgo(1, 120); // overdue
             else if (plan < 14)
                 nextService = o.today;
             else if (plan < 60)
                 nextService = o.today.addDays(rng.between(1, 365));
-            const bool needsChecking = rng.percent(4);
+            const bool needsChecking = rng.percent(4) || n == std::min(2, o.machines);
             const int machineVendor = vendor();
             const QString warranty = QLatin1String(rng.pick(kWarranties));
             const int id = computers.insert(
@@ -450,7 +451,7 @@ private:
                 software = productIds[std::size_t(rng.below(int(productIds.size())))];
                 break;
             }
-            const bool open = rng.percent(30);
+            const bool open = i == 0 || (i != 1 && rng.percent(30));
             const QDate serviced = open ? daysAgo(0, 60) : daysAgo(30, 3 * 365);
             const QDate repaired = open ? QDate() : serviced.addDays(rng.between(0, 21));
             const int id = services.insert({computer, item, software, date(serviced), date(repaired), vendor(),

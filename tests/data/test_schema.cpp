@@ -1,0 +1,372 @@
+#include "TestEnvironment.h"
+#include "app/AppError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The inventory tables as documented, written out independently of the program's
+// description: name|type code|size|required for fields, name:key fields:number for indexes.
+struct Expected {
+    const char* file;
+    const char* driver;
+    std::vector<const char*> fields;
+    std::vector<const char*> indexes;
+};
+
+const std::vector<Expected> kExpected = {
+    {"Components.DB", "ascii",
+     {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "Serial Number|257|50|", "VendorID|267|1|",
+      "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|", "Warranty Details|257|50|", "Notes|262|50|"},
+     {":1:0", "ComponentName:3:258", "Vendor:5:257", "Computer:2:256"}},
+    {"Computers.DB", "ascii",
+     {"ID|271|1|R", "Name|257|50|R", "Description|257|50|", "Serial Number|257|50|", "Location|257|50|",
+      "Desk/User|257|50|", "VendorID|267|1|", "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|",
+      "Warranty Details|257|50|", "Next Service|260|1|", "Notes|262|1|", "Status|257|16|"},
+     {":1:0", "ComputerName:2:257", "Vendor:7:256"}},
+    {"CustomFields.db", "ascii", {"ID|271|1|", "Description|257|64|R", "FieldType|257|16|R"}, {":1,2:0"}},
+    {"CustomValues.db", "ascii",
+     {"ID|271|1|", "CustomFieldID|267|1|R", "RecordID|267|1|R", "Value|257|255|", "FieldType|257|16|R"},
+     {":1:0", "Record:3:256"}},
+    {"DefaultComponents.db", "ascii",
+     {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "VendorID|267|1|", "Make|257|50|", "Model|257|50|",
+      "Warranty Details|257|50|", "Notes|262|50|"},
+     {":1:0", "ComponentDescription:3:258", "Vendor:4:257", "Computer:2:256"}},
+    {"DefaultComputers.DB", "ascii",
+     {"ID|271|1|R", "Description|257|50|R", "Location|257|50|", "Desk/User|257|50|", "VendorID|267|1|",
+      "Make|257|50|", "Model|257|50|", "Warranty Details|257|50|", "Notes|262|1|", "Status|257|16|"},
+     {":1:0", "ComputerDescription:2:256"}},
+    {"DefaultInstalledSoftware.db", "ascii",
+     {"ID|271|1|", "ComputerID|267|1|R", "ProductID|267|1|R", "Notes|262|240|"}, {":1:0", "Computer:2:256"}},
+    {"InstalledSoftware.DB", "DBWINUS0", {"ID|271|1|", "ComputerID|267|1|", "ProductID|267|1|", "Notes|262|240|"},
+     {":1:0", "Computer:2:256"}},
+    {"Service.DB", "ascii",
+     {"ID|271|1|R", "ComputerID|267|1|", "ItemID|267|1|", "SoftwareID|267|1|", "Service Date|260|1|",
+      "Repair Date|260|1|", "VendorID|267|1|R", "Technician|257|50|", "Details|262|1|", "Done|270|1|R"},
+     {":1:0", "Software:4:259", "Computer:2:258", "Item:3:257", "Vendor:7:256"}},
+    {"SoftwareMedia.DB", "DBWINUS0",
+     {"MediaID|271|1|R", "ProductID|267|1|R", "VendorID|267|1|", "Media|257|32|R", "SerialNo|257|64|",
+      "Licenses|267|1|R", "Notes|262|240|"},
+     {":1:0", "Product:2:256"}},
+    {"SoftwareProducts.DB", "DBWINUS0",
+     {"ProductID|271|1|", "Publisher|257|32|", "ProductName|257|64|R", "Version|257|16|", "Platform|257|32|",
+      "Notes|262|240|"},
+     {":1:0", "Product:3:256"}},
+    {"Vendors.DB", "ascii",
+     {"ID|271|1|R", "Organisation|257|50|R", "Postal Address|262|1|", "Physical Address|262|1|", "Contact|257|50|",
+      "Phone|257|50|", "Fax|257|50|", "E-mail|257|50|", "Notes|262|1|"},
+     {":1:0", "Vendor:2:256"}},
+};
+
+QStringList split(const char* text, char sep)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(sep));
+}
+
+std::string tableName(const char* file)
+{
+    const std::string name = file;
+    return name.substr(0, name.rfind('.'));
+}
+
+TEST(SchemaDescription, MatchesTheDocumentedTablesInOrder)
+{
+    const auto tables = schema::inventoryTables();
+    ASSERT_EQ(tables.size(), kExpected.size());
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const schema::TableDef& table = tables[t];
+        const Expected& expected = kExpected[t];
+        SCOPED_TRACE(expected.file);
+        EXPECT_STREQ(table.fileName, expected.file);
+        EXPECT_STREQ(table.languageDriver, expected.driver);
+        ASSERT_EQ(table.fields.size(), expected.fields.size());
+        int required = 0;
+        for (std::size_t f = 0; f < expected.fields.size(); ++f) {
+            const QStringList parts = split(expected.fields[f], '|');
+            const schema::FieldDef& field = table.fields[f];
+            EXPECT_EQ(QLatin1String(field.name), parts[0]);
+            EXPECT_EQ(int(field.type), parts[1].toInt()) << field.name;
+            EXPECT_EQ(field.size, parts[2].toInt()) << field.name;
+            EXPECT_EQ(field.required, parts[3] == QLatin1String("R")) << field.name;
+            required += parts[3] == QLatin1String("R");
+        }
+        EXPECT_EQ(table.requiredCount(), required);
+        ASSERT_EQ(table.indexes.size(), expected.indexes.size());
+        for (std::size_t i = 0; i < expected.indexes.size(); ++i) {
+            const QStringList parts = split(expected.indexes[i], ':');
+            const schema::IndexDef& index = table.indexes[i];
+            EXPECT_EQ(QLatin1String(index.name), parts[0]);
+            QStringList keys;
+            for (int k : index.keyFields)
+                keys << QString::number(k);
+            EXPECT_EQ(keys.join(u','), parts[1]);
+            EXPECT_EQ(table.indexNumber(i), parts[2].toInt()) << index.name;
+            EXPECT_EQ(index.options(), index.isPrimary() ? 6 : 64);
+        }
+    }
+}
+
+TEST(SchemaDescription, FindsTablesByFileNameOrNameIgnoringCase)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Computers.DB", "Computers.DB"},       {"computers", "Computers.DB"},
+        {"DefaultComponents", "DefaultComponents.db"}, {"CUSTOMVALUES.DB", "CustomValues.db"},
+        {"Service", "Service.DB"},
+    };
+    for (const auto& [name, file] : cases) {
+        const schema::TableDef* table = schema::findTable(QLatin1String(name));
+        ASSERT_NE(table, nullptr) << name;
+        EXPECT_STREQ(table->fileName, file);
+    }
+    EXPECT_EQ(schema::findTable(QStringLiteral("Computers.DBX")), nullptr);
+    EXPECT_EQ(schema::findTable(QStringLiteral("Printers")), nullptr);
+}
+
+// Reads the created database with SQLite itself, not through the program's layer.
+class Sqlite {
+public:
+    explicit Sqlite(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open");
+    }
+    ~Sqlite() { sqlite3_close(m_db); }
+
+    // Rows of a statement, each as its columns' text.
+    std::vector<std::vector<std::string>> rows(const std::string& sql) const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        std::vector<std::vector<std::string>> result;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = sqlite3_column_text(stmt, c);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+            }
+            result.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+    std::string value(const std::string& sql) const
+    {
+        const auto r = rows(sql);
+        return r.empty() || r[0].empty() ? std::string() : r[0][0];
+    }
+    // Runs a statement; returns SQLite's error text, empty on success.
+    std::string exec(const std::string& sql) const
+    {
+        char* error = nullptr;
+        sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+        std::string text = error ? error : "";
+        sqlite3_free(error);
+        return text;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class CreatedDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new TempDir;
+        createInventory(dir->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    static QString file() { return databaseFilePath(dir->path()); }
+    static TempDir* dir;
+};
+TempDir* CreatedDatabase::dir = nullptr;
+
+std::string expectedSqlType(int code, int size)
+{
+    switch (code) {
+    case 257: return "VARCHAR(" + std::to_string(size) + ")";
+    case 260: return "DATE";
+    case 262: return "TEXT";
+    case 267:
+    case 271: return "INTEGER";
+    case 270: return "BOOLEAN";
+    }
+    return "?";
+}
+
+TEST_F(CreatedDatabase, HasExactlyTheTwelveTablesWithTheirColumns)
+{
+    Sqlite db(file());
+    const auto tables = db.rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    ASSERT_EQ(tables.size(), kExpected.size());
+    EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db.value("PRAGMA application_id"), std::to_string(kApplicationId));
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+
+    for (const Expected& expected : kExpected) {
+        const std::string table = tableName(expected.file);
+        SCOPED_TRACE(table);
+        // cid, name, type, notnull, default, pk
+        const auto columns = db.rows("PRAGMA table_info(\"" + table + "\")");
+        ASSERT_EQ(columns.size(), expected.fields.size());
+        for (std::size_t f = 0; f < columns.size(); ++f) {
+            const QStringList parts = split(expected.fields[f], '|');
+            EXPECT_EQ(columns[f][1], parts[0].toStdString());
+            EXPECT_EQ(columns[f][2], expectedSqlType(parts[1].toInt(), parts[2].toInt())) << columns[f][1];
+            EXPECT_EQ(columns[f][3], parts[3] == QLatin1String("R") ? "1" : "0") << columns[f][1];
+            EXPECT_EQ(columns[f][5], f == 0 ? "1" : "0") << columns[f][1];
+        }
+        const std::string sql = db.value("SELECT sql FROM sqlite_master WHERE name='" + table + "'");
+        EXPECT_NE(sql.find("AUTOINCREMENT"), std::string::npos);
+    }
+}
+
+TEST_F(CreatedDatabase, HasTheNamedIndexesCaseInsensitiveOnText)
+{
+    Sqlite db(file());
+    for (const Expected& expected : kExpected) {
+        const std::string table = tableName(expected.file);
+        SCOPED_TRACE(table);
+        std::map<std::string, std::string> actual; // index name -> "field/collation,..."
+        for (const auto& row : db.rows("PRAGMA index_list(\"" + table + "\")")) {
+            std::string keys;
+            for (const auto& column : db.rows("PRAGMA index_xinfo(\"" + row[1] + "\")"))
+                if (column[5] == "1") // key columns only
+                    keys += (keys.empty() ? "" : ",") + column[2] + "/" + column[4];
+            actual[row[1]] = keys + (row[2] == "1" ? " unique" : "");
+        }
+        std::map<std::string, std::string> wanted;
+        for (const char* index : expected.indexes) {
+            const QStringList parts = split(index, ':');
+            const QStringList keyNumbers = parts[1].split(u',');
+            if (parts[0].isEmpty() && keyNumbers.size() == 1)
+                continue; // a one-field primary key is the table's row key
+            std::string keys;
+            for (const QString& number : keyNumbers) {
+                const QStringList field = split(expected.fields[std::size_t(number.toInt() - 1)], '|');
+                const bool text = field[1] == QLatin1String("257") || field[1] == QLatin1String("262");
+                keys += (keys.empty() ? "" : ",") + field[0].toStdString() + "/" +
+                        (text && !parts[0].isEmpty() ? "NOCASE" : "BINARY");
+            }
+            const std::string name = table + "_" + (parts[0].isEmpty() ? "Primary" : parts[0].toStdString());
+            wanted[name] = keys + (parts[0].isEmpty() ? " unique" : "");
+        }
+        EXPECT_EQ(actual, wanted);
+    }
+}
+
+TEST_F(CreatedDatabase, EnforcesTextSizesRequiredFieldsAndNeverReusesKeys)
+{
+    Sqlite db(file());
+    ASSERT_EQ(db.exec("BEGIN"), "");
+    // Text sizes: a "Status" holds 16 characters, a "Value" 255.
+    EXPECT_EQ(db.exec("INSERT INTO Computers (Name, Status) VALUES ('a', '" + std::string(16, 's') + "')"), "");
+    EXPECT_NE(db.exec("INSERT INTO Computers (Name, Status) VALUES ('b', '" + std::string(17, 's') + "')"), "");
+    EXPECT_EQ(db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
+                      std::string(255, 'v') + "')"),
+              "");
+    EXPECT_NE(db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
+                      std::string(256, 'v') + "')"),
+              "");
+    // Required fields: blank installation references are allowed, in a template they are not.
+    EXPECT_EQ(db.exec("INSERT INTO InstalledSoftware (Notes) VALUES ('blank references')"), "");
+    EXPECT_NE(db.exec("INSERT INTO DefaultInstalledSoftware (Notes) VALUES ('blank references')"), "");
+    EXPECT_NE(db.exec("INSERT INTO Computers (Description) VALUES ('no name')"), "");
+    // A memo longer than its in-record size is kept whole.
+    const std::string details(5000, 'd');
+    EXPECT_EQ(db.exec("INSERT INTO Service (VendorID, Done, Details) VALUES (1, 0, '" + details + "')"), "");
+    EXPECT_EQ(db.value("SELECT length(Details) FROM Service"), "5000");
+    // Keys: the highest one deleted is not handed out again.
+    EXPECT_EQ(db.exec("INSERT INTO Vendors (Organisation) VALUES ('One'), ('Two')"), "");
+    const std::string last = db.value("SELECT max(ID) FROM Vendors");
+    EXPECT_EQ(db.exec("DELETE FROM Vendors WHERE ID = " + last), "");
+    EXPECT_EQ(db.exec("INSERT INTO Vendors (Organisation) VALUES ('Three')"), "");
+    EXPECT_GT(std::stoi(db.value("SELECT max(ID) FROM Vendors")), std::stoi(last));
+    EXPECT_EQ(db.exec("ROLLBACK"), "");
+}
+
+TEST_F(CreatedDatabase, ListsInNameOrderUseTheCaseInsensitiveIndex)
+{
+    Sqlite db(file());
+    ASSERT_EQ(db.exec("BEGIN"), "");
+    ASSERT_EQ(db.exec("INSERT INTO Computers (Name) VALUES ('beta'), ('Alpha'), ('GAMMA'), ('alpha2')"), "");
+    std::string order;
+    for (const auto& row : db.rows("SELECT Name FROM Computers ORDER BY Name COLLATE NOCASE, ID"))
+        order += row[0] + " ";
+    EXPECT_EQ(order, "Alpha alpha2 beta GAMMA ");
+    std::string plan;
+    for (const auto& row : db.rows("EXPLAIN QUERY PLAN SELECT * FROM Computers ORDER BY Name COLLATE NOCASE"))
+        plan += row.back() + ";";
+    EXPECT_NE(plan.find("Computers_ComputerName"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    EXPECT_EQ(db.exec("ROLLBACK"), "");
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+TEST(CreateInventory, RefusesADirectoryThatHoldsADatabaseAndChangesNothing)
+{
+    TempDir dir;
+    createInventory(dir.path());
+    const QByteArray before = fileHash(databaseFilePath(dir.path()));
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    try {
+        createInventory(dir.path());
+        FAIL() << "second creation accepted";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("already holds"))) << e.what();
+    }
+    EXPECT_EQ(fileHash(databaseFilePath(dir.path())), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
+}
+
+TEST(CreateInventory, MakesMissingFoldersAndLeavesNothingBehindOnFailure)
+{
+    TempDir dir;
+    const QString nested = dir.filePath(QStringLiteral("a/b/inventory"));
+    createInventory(nested);
+    EXPECT_TRUE(databaseExists(nested));
+    EXPECT_EQ(QDir(nested).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(kDatabaseFileName)});
+
+    // A folder that cannot be made: a file stands in its way.
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(createInventory(dir.filePath(QStringLiteral("plain-file/inventory"))), AppError);
+}
+
+TEST(Connection, OpensOnlyAnExistingDatabase)
+{
+    TempDir dir;
+    EXPECT_THROW(Connection(dir.path(), QStringLiteral("missing")), AppError);
+    EXPECT_FALSE(databaseExists(dir.path())); // opening created no file
+    createInventory(dir.path());
+    Connection connection(dir.path(), QStringLiteral("present"));
+    QSqlQuery query = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
+    execPrepared(query);
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+} // namespace
