@@ -9,6 +9,8 @@ class TfrmAbout;
 
 // The about window: the splash picture and version, with an OK button.
 class TfrmAbout : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
     ~TfrmAbout() override;

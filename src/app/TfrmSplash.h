@@ -9,6 +9,8 @@ class TfrmSplash;
 
 // The start-up window: borderless, on top, centred, showing the version while the rest loads.
 class TfrmSplash : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TfrmSplash(QWidget* parent = nullptr);
     ~TfrmSplash() override;

@@ -1,0 +1,67 @@
+// qvozi-screens: renders every window of the program to PNG files, offscreen, so the
+// look of each window can be checked without a display.
+//   qvozi-screens OUT_DIR DATA_DIR
+
+#include "app/Help.h"
+#include "app/Settings.h"
+#include "app/TfrmAbout.h"
+#include "app/TfrmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextBrowser>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool save(QWidget* window, const QString& outDir, const QString& name)
+{
+    window->show();
+    QApplication::processEvents();
+    const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
+    const bool ok = window->grab().save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    window->hide();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
+    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 3 || args[1].startsWith(u'-')) {
+        std::fprintf(stderr, "Usage: qvozi-screens OUT_DIR DATA_DIR\n\n"
+                             "Renders every window of Quarrin Vozi, over the inventory in DATA_DIR, to PNG files\n"
+                             "in OUT_DIR, one per window (and one per page of the main window).\n");
+        return args.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    const QString outDir = args[1];
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "qvozi-screens: cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"splash", [] { return std::make_unique<TfrmSplash>(); }},
+        {"about", [] { return std::make_unique<TfrmAbout>(); }},
+    };
+    bool ok = true;
+    for (const auto& [name, make] : windows) {
+        std::unique_ptr<QWidget> window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ok = save(window.get(), outDir, QLatin1String(name)) && ok;
+    }
+
+    ShowHelpContext(130);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->findChild<QTextBrowser*>())
+            ok = save(top, outDir, QStringLiteral("help")) && ok;
+    return ok ? 0 : 1;
+}
