@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <sys/vfs.h>
 
 namespace {
@@ -27,10 +30,10 @@ void openSqlite(QSqlDatabase& db, const QString& file, bool mayCreate)
     if (!mayCreate) {
         // A URI with mode=rw opens an existing file only, so a wrong path never leaves an empty file.
         db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     } else {
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     }
     if (!db.open())
         throw AppError(QStringLiteral("Could not open the inventory database %1: %2").arg(file, errorText(db.lastError())));
@@ -119,7 +122,8 @@ void createInventory(const QString& dataDirectory)
     }
 }
 
-Connection::Connection(const QString& dataDirectory, const QString& connectionName) : m_name(connectionName)
+Connection::Connection(const QString& dataDirectory, const QString& connectionName)
+    : m_name(connectionName), m_directory(dataDirectory)
 {
     const QString file = databaseFilePath(dataDirectory);
     if (!QFileInfo::exists(file))
@@ -127,6 +131,7 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     try {
         openSqlite(db, file, false);
+        execOn(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
         if (isOnNetworkFileSystem(dataDirectory))
             execOn(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {
@@ -144,6 +149,81 @@ Connection::~Connection()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+namespace {
+
+using SharedConnections = std::map<QString, std::unique_ptr<Connection>>;
+
+SharedConnections& sharedConnections()
+{
+    thread_local SharedConnections connections;
+    return connections;
+}
+
+bool isBusy(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+} // namespace
+
+Connection& Connection::shared(const QString& dataDirectory)
+{
+    const QString key = QDir::cleanPath(QDir(dataDirectory).absolutePath());
+    std::unique_ptr<Connection>& slot = sharedConnections()[key];
+    if (!slot) {
+        static std::atomic<int> counter{0};
+        try {
+            slot = std::make_unique<Connection>(dataDirectory, QStringLiteral("qv-shared-%1").arg(++counter));
+        } catch (...) {
+            sharedConnections().erase(key);
+            throw;
+        }
+    }
+    return *slot;
+}
+
+void Connection::closeShared()
+{
+    sharedConnections().clear();
+}
+
+void Connection::write(const std::function<void()>& work)
+{
+    // The lock is taken at the start, so a read is never upgraded to a write that then
+    // fails; a busy database is retried with a growing pause before giving up.
+    QSqlQuery begin(database());
+    int pause = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            break;
+        if (!isBusy(begin.lastError()) || attempt == 4)
+            throw AppError(isBusy(begin.lastError())
+                               ? QStringLiteral("The inventory database is busy: another user is saving changes. "
+                                                "Nothing was saved; please try again in a moment.")
+                               : QStringLiteral("Database error: %1").arg(errorText(begin.lastError())));
+        QThread::msleep(pause);
+        pause *= 4;
+    }
+    try {
+        work();
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollback();
+        ++m_localChanges;
+        throw;
+    }
+    ++m_localChanges;
+}
+
+qint64 Connection::dataVersion() const
+{
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        throw AppError(QStringLiteral("Database error: %1").arg(errorText(query.lastError())));
+    return query.value(0).toLongLong();
 }
 
 void Connection::exec(const QString& sql) const

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 
 // Access to the inventory database: one SQLite file in the data directory.
 
@@ -32,8 +33,24 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The connection that every dataset of this thread shares for a data directory,
+    // opened on first use and kept until closeShared() or the end of the thread.
+    static Connection& shared(const QString& dataDirectory);
+    static void closeShared();
+
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const QString& name() const { return m_name; }
+    const QString& dataDirectory() const { return m_directory; }
+
+    // Runs the writes of `work` in one transaction that holds the write lock from its start,
+    // retrying a while when another user holds it; commits, or rolls back and rethrows.
+    void write(const std::function<void()>& work);
+
+    // Changes to the database since this connection opened: SQLite's data_version counts
+    // commits by other connections, and the local counter this connection's own writes.
+    qint64 dataVersion() const;
+    quint64 localChanges() const { return m_localChanges; }
+    void noteLocalChange() { ++m_localChanges; }
 
     // Runs one statement without parameters; raises AppError naming the statement on failure.
     void exec(const QString& sql) const;
@@ -45,6 +62,8 @@ public:
 
 private:
     QString m_name;
+    QString m_directory;
+    quint64 m_localChanges = 0;
 };
 
 // Runs a prepared query; raises AppError with the database's message on failure.

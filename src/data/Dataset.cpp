@@ -1,0 +1,843 @@
+#include "data/Dataset.h"
+
+#include "app/AppError.h"
+#include "data/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+using schema::FieldType;
+
+bool Field::isText() const
+{
+    return type == FieldType::Alpha || type == FieldType::Memo || kind != FieldKind::Data;
+}
+
+FieldSpec FieldSpec::data(const QString& name, bool required, bool readOnly)
+{
+    FieldSpec spec;
+    spec.field.name = name;
+    spec.field.required = required;
+    spec.field.readOnly = readOnly;
+    spec.requiredOverride = required;
+    return spec;
+}
+
+FieldSpec FieldSpec::lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
+                            const QString& lookupKeyField, const QString& resultField, int size)
+{
+    FieldSpec spec;
+    spec.field.name = name;
+    spec.field.kind = FieldKind::Lookup;
+    spec.field.size = size;
+    spec.field.readOnly = true;
+    spec.field.keyField = keyField;
+    spec.field.lookupDataset = lookupDataset;
+    spec.field.lookupKeyField = lookupKeyField;
+    spec.field.resultField = resultField;
+    return spec;
+}
+
+FieldSpec FieldSpec::calculated(const QString& name, int size, std::function<QVariant(const FieldGetter& get)> fn)
+{
+    FieldSpec spec;
+    spec.field.name = name;
+    spec.field.kind = FieldKind::Calculated;
+    spec.field.size = size;
+    spec.field.readOnly = true;
+    spec.field.calculate = std::move(fn);
+    return spec;
+}
+
+QString stateName(DatasetState state)
+{
+    switch (state) {
+    case DatasetState::Inactive: return QStringLiteral("inactive");
+    case DatasetState::Browse: return QStringLiteral("browse");
+    case DatasetState::Edit: return QStringLiteral("edit");
+    case DatasetState::Insert: return QStringLiteral("insert");
+    }
+    return {};
+}
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset()
+{
+    if (m_master)
+        std::erase(m_master->m_details, this);
+    for (Dataset* detail : m_details)
+        detail->m_master = nullptr;
+}
+
+void Dataset::raise(const QString& message) const
+{
+    const QString name = objectName();
+    throw AppError(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
+}
+
+Connection& Dataset::connection() const
+{
+    if (m_directory.isEmpty())
+        raise(QStringLiteral("No data directory is set."));
+    return Connection::shared(m_directory);
+}
+
+void Dataset::checkActive() const
+{
+    if (m_state == DatasetState::Inactive)
+        raise(QStringLiteral("Cannot perform this operation on a closed dataset."));
+}
+
+void Dataset::setDataDirectory(const QString& directory)
+{
+    if (isActive())
+        raise(QStringLiteral("Cannot change the data directory of an open dataset."));
+    m_directory = directory;
+}
+
+void Dataset::setFields(const std::vector<FieldSpec>& specs)
+{
+    if (isActive())
+        raise(QStringLiteral("Cannot change the fields of an open dataset."));
+    m_declared = specs;
+}
+
+void Dataset::buildFields()
+{
+    const QStringList columns = columnNames();
+    auto dataField = [&](const QString& name, bool requiredOverride, bool readOnly) {
+        Field f;
+        f.name = name;
+        f.column = int(columns.indexOf(name));
+        if (f.column < 0)
+            raise(QStringLiteral("Field '%1' not found.").arg(name));
+        if (const schema::FieldDef* def = m_table ? m_table->field(name) : nullptr) {
+            f.type = def->type;
+            f.size = def->type == FieldType::Alpha ? def->size : 0;
+            f.required = def->required || requiredOverride;
+            f.readOnly = readOnly || def->type == FieldType::AutoInc;
+        } else {
+            f.type = FieldType::Alpha;
+            f.readOnly = true; // not a column of a table the rows can be written to
+        }
+        return f;
+    };
+    m_fields.clear();
+    if (m_declared.empty()) {
+        for (const QString& column : columns)
+            m_fields.push_back(dataField(column, false, false));
+        return;
+    }
+    for (const FieldSpec& spec : m_declared) {
+        if (spec.field.kind == FieldKind::Data)
+            m_fields.push_back(dataField(spec.field.name, spec.requiredOverride, spec.field.readOnly));
+        else
+            m_fields.push_back(spec.field);
+    }
+}
+
+const Field* Dataset::findField(const QString& name) const
+{
+    for (const Field& f : m_fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+const Field& Dataset::field(const QString& name) const
+{
+    const Field* f = findField(name);
+    if (!f)
+        raise(QStringLiteral("Field '%1' not found.").arg(name));
+    return *f;
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    const Field* f = findField(name);
+    return f ? int(f - m_fields.data()) : -1;
+}
+
+int Dataset::keyColumn() const
+{
+    return m_table ? int(columnNames().indexOf(QLatin1String(m_table->keyField().name))) : -1;
+}
+
+// ---- values -------------------------------------------------------------------------
+
+QVariant Dataset::rawToValue(const Field& f, const QVariant& raw) const
+{
+    if (raw.isNull() || !raw.isValid())
+        return {};
+    switch (f.type) {
+    case FieldType::Date: {
+        const QString text = raw.toString();
+        QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        return date.isValid() ? QVariant(date) : QVariant(text);
+    }
+    case FieldType::LongInt:
+    case FieldType::AutoInc:
+        return QVariant(int(raw.toLongLong()));
+    case FieldType::Logical:
+        if (raw.typeId() == QMetaType::QString)
+            return QVariant(raw.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                            raw.toString() == QLatin1String("1"));
+        return QVariant(raw.toLongLong() != 0);
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        break;
+    }
+    return f.column >= 0 && m_table ? QVariant(raw.toString()) : raw;
+}
+
+QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (f.type) {
+    case FieldType::Date: {
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty())
+                return {};
+            date = QDate::fromString(text, Qt::ISODate);
+            if (!date.isValid())
+                raise(QStringLiteral("'%1' is not a valid date for field '%2'.").arg(text, f.name));
+        }
+        if (!date.isValid())
+            return {};
+        return QVariant(date.toString(Qt::ISODate));
+    }
+    case FieldType::LongInt:
+    case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok || number < INT_MIN || number > INT_MAX)
+            raise(QStringLiteral("'%1' is not a valid whole number for field '%2'.").arg(value.toString(), f.name));
+        return QVariant(number);
+    }
+    case FieldType::Logical:
+        return QVariant(qlonglong(value.toBool() ? 1 : 0));
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        break;
+    }
+    const QString text = value.toString();
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant Dataset::fieldValue(const Field& f, int row, const QVector<QVariant>* buffer)
+{
+    switch (f.kind) {
+    case FieldKind::Data:
+        if (buffer)
+            return rawToValue(f, (*buffer)[f.column]);
+        return rawToValue(f, rawRow(row)[f.column]);
+    case FieldKind::Lookup: {
+        const QVariant key = fieldValue(field(f.keyField), row, buffer);
+        if (key.isNull() || !f.lookupDataset || !f.lookupDataset->isActive())
+            return {};
+        return f.lookupDataset->lookupValue(f.lookupKeyField, key, f.resultField);
+    }
+    case FieldKind::Calculated:
+        if (!f.calculate)
+            return {};
+        return f.calculate([&](const QString& name) { return fieldValue(field(name), row, buffer); });
+    }
+    return {};
+}
+
+QVariant Dataset::value(const QString& fieldName)
+{
+    const Field& f = field(fieldName);
+    if (isEditing())
+        return fieldValue(f, m_current, &m_buffer);
+    if (!isActive() || m_current < 0 || m_current >= rowCount())
+        return {};
+    return fieldValue(f, m_current, nullptr);
+}
+
+QVariant Dataset::valueAt(int row, const QString& fieldName)
+{
+    const Field& f = field(fieldName);
+    if (m_state == DatasetState::Edit && row == m_current)
+        return fieldValue(f, row, &m_buffer);
+    if (!isActive() || row < 0 || row >= rowCount())
+        return {};
+    return fieldValue(f, row, nullptr);
+}
+
+namespace {
+
+QString displayText(const Field& f, const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    Q_UNUSED(f)
+    return v.toString();
+}
+
+} // namespace
+
+QString Dataset::asText(const QString& fieldName)
+{
+    return displayText(field(fieldName), value(fieldName));
+}
+
+QString Dataset::textAt(int row, const QString& fieldName)
+{
+    return displayText(field(fieldName), valueAt(row, fieldName));
+}
+
+void Dataset::setValue(const QString& fieldName, const QVariant& v)
+{
+    checkActive();
+    const Field& f = field(fieldName);
+    if (f.kind != FieldKind::Data || f.readOnly)
+        raise(QStringLiteral("Field '%1' cannot be modified.").arg(f.name));
+    if (!isEditing())
+        edit();
+    const QVariant raw = valueToRaw(f, v);
+    const QVariant& old = m_buffer[f.column];
+    if (raw.isNull() == old.isNull() && (raw.isNull() || raw == old))
+        return;
+    m_buffer[f.column] = raw;
+    m_modified = true;
+    Q_EMIT fieldChanged(f.name);
+}
+
+// ---- open, close, navigation ----------------------------------------------------------
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    run(m_beforeOpen);
+    connection(); // fails early with a clear message when the database cannot be opened
+    if (m_master)
+        m_masterKey = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
+    loadRows();
+    try {
+        buildFields();
+    } catch (...) {
+        clearRows();
+        throw;
+    }
+    m_state = DatasetState::Browse;
+    const bool any = hasRows();
+    m_current = any ? 0 : -1;
+    m_bof = true;
+    m_eof = !any;
+    Q_EMIT stateChanged();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode(); // an edit is posted, never silently lost
+    clearRows();
+    dropCaches();
+    m_state = DatasetState::Inactive;
+    m_current = -1;
+    m_bof = m_eof = true;
+    Q_EMIT stateChanged();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+int Dataset::rowCount()
+{
+    return isActive() ? loadedRowCount() : 0;
+}
+
+void Dataset::settleEdits()
+{
+    checkBrowseMode();
+    for (Dataset* detail : m_details)
+        if (detail->isActive())
+            detail->settleEdits();
+}
+
+void Dataset::setCurrent(int row)
+{
+    m_current = row;
+    Q_EMIT currentChanged();
+}
+
+void Dataset::first()
+{
+    checkActive();
+    settleEdits();
+    const int count = rowCount();
+    if (count > 0 && m_current != 0)
+        setCurrent(0);
+    m_bof = true;
+    m_eof = count == 0;
+}
+
+void Dataset::last()
+{
+    checkActive();
+    settleEdits();
+    const int count = rowCount();
+    if (count > 0 && m_current != count - 1)
+        setCurrent(count - 1);
+    m_bof = count == 0;
+    m_eof = true;
+}
+
+void Dataset::next()
+{
+    checkActive();
+    settleEdits();
+    const int count = rowCount();
+    if (m_current + 1 < count) {
+        setCurrent(m_current + 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    settleEdits();
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::moveTo(int row)
+{
+    checkActive();
+    const int count = rowCount();
+    if (count == 0)
+        return;
+    row = std::clamp(row, 0, count - 1);
+    if (row == m_current)
+        return;
+    settleEdits();
+    setCurrent(row);
+    m_bof = false;
+    m_eof = false;
+}
+
+int Dataset::findRow(const Field& f, const QVariant& v)
+{
+    const int count = rowCount();
+    for (int row = 0; row < count; ++row) {
+        const QVariant candidate = fieldValue(f, row, nullptr);
+        if (!candidate.isNull() && candidate == v)
+            return row;
+    }
+    return -1;
+}
+
+bool Dataset::locate(const QString& fieldName, const QVariant& v)
+{
+    checkActive();
+    settleEdits();
+    const Field& f = field(fieldName);
+    const int row = findRow(f, v);
+    if (row < 0)
+        return false;
+    if (row != m_current)
+        setCurrent(row);
+    m_bof = m_eof = false;
+    return true;
+}
+
+std::optional<qint64> Dataset::currentKey()
+{
+    if (!isActive() || m_current < 0 || m_current >= rowCount())
+        return std::nullopt;
+    return keyAt(m_current);
+}
+
+QVariant Dataset::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField)
+{
+    const Field* keyF = findField(keyField);
+    const Field* resultF = findField(resultField);
+    if (!keyF || !resultF || !isActive())
+        return {};
+    const int row = findRow(*keyF, key);
+    return row < 0 ? QVariant() : fieldValue(*resultF, row, nullptr);
+}
+
+// ---- master/detail and filter ----------------------------------------------------------
+
+void Dataset::setMaster(Dataset* master, const QString& masterField, const QString& detailField)
+{
+    if (m_master) {
+        std::erase(m_master->m_details, this);
+        disconnect(m_master, nullptr, this, nullptr);
+    }
+    m_master = master;
+    m_masterField = masterField;
+    m_detailField = detailField;
+    if (master) {
+        master->m_details.push_back(this);
+        connect(master, &Dataset::currentChanged, this, &Dataset::onMasterChanged);
+    }
+}
+
+void Dataset::onMasterChanged()
+{
+    if (!isActive() || !m_master)
+        return;
+    const QVariant key = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
+    if (key.isNull() == m_masterKey.isNull() && (key.isNull() || key == m_masterKey))
+        return;
+    m_masterKey = key;
+    if (isEditing())
+        cancel(); // the master settles its details before it moves, so nothing is pending here
+    clearRows();
+    loadRows();
+    const bool any = hasRows();
+    m_bof = true;
+    m_eof = !any;
+    m_current = any ? 0 : -1;
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::setFilter(const QString& condition, const QVariantList& values)
+{
+    m_filter = condition;
+    m_filterValues = values;
+    if (isActive() && m_filtered)
+        refresh();
+}
+
+void Dataset::setFiltered(bool filtered)
+{
+    if (m_filtered == filtered)
+        return;
+    m_filtered = filtered;
+    if (isActive())
+        refresh();
+}
+
+// ---- refresh -------------------------------------------------------------------------------
+
+void Dataset::reloadKeeping(std::optional<qint64> key, int oldRow)
+{
+    clearRows();
+    loadRows();
+    const int count = loadedRowCount();
+    int row = key ? rowOfKey(*key) : -1;
+    if (row < 0)
+        row = count == 0 ? -1 : std::clamp(oldRow, 0, count - 1);
+    m_current = row;
+}
+
+void Dataset::refresh()
+{
+    checkActive();
+    settleEdits();
+    dropCaches();
+    if (m_master)
+        m_masterKey = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
+    const bool listed = isListed();
+    const std::optional<qint64> key = listed ? currentKey() : std::nullopt;
+    reloadKeeping(key, m_current);
+    const bool any = hasRows();
+    if (!any)
+        m_current = -1;
+    else if (m_current < 0)
+        m_current = 0;
+    m_bof = m_current <= 0;
+    m_eof = !any;
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+// ---- editing ---------------------------------------------------------------------------------
+
+void Dataset::run(const std::vector<Handler>& handlers)
+{
+    for (const Handler& h : handlers)
+        h(*this);
+}
+
+void Dataset::setState(DatasetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    run(m_updateRecord);
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Dataset::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (!m_table)
+        raise(QStringLiteral("Cannot modify a read-only dataset."));
+    if (rowCount() == 0) {
+        insert();
+        return;
+    }
+    run(m_beforeEdit);
+    const std::optional<qint64> key = keyAt(m_current);
+    if (!key)
+        raise(QStringLiteral("The current row has no key and cannot be edited."));
+    // Start from the row as it is stored now, so the edit never rests on stale values.
+    const std::optional<QVector<QVariant>> fresh = readRow(*key);
+    if (!fresh) {
+        refresh();
+        raise(QStringLiteral("The record was deleted by another user."));
+    }
+    m_original = *fresh;
+    m_buffer = *fresh;
+    m_editKey = key;
+    m_modified = false;
+    setState(DatasetState::Edit);
+    Q_EMIT currentChanged();
+}
+
+void Dataset::insert()
+{
+    checkActive();
+    if (!m_table)
+        raise(QStringLiteral("Cannot modify a read-only dataset."));
+    settleEdits();
+    run(m_beforeInsert);
+    m_buffer = QVector<QVariant>(columnNames().size());
+    m_original.clear();
+    m_editKey.reset();
+    if (m_master && !m_detailField.isEmpty()) {
+        const int column = int(columnNames().indexOf(m_detailField));
+        if (column >= 0 && m_master->isActive())
+            m_buffer[column] = valueToRaw(field(m_detailField), m_master->value(m_masterField));
+    }
+    m_modified = false;
+    setState(DatasetState::Insert);
+    Q_EMIT currentChanged();
+}
+
+void Dataset::validate()
+{
+    for (const Field& f : m_fields) {
+        if (f.kind != FieldKind::Data || f.readOnly)
+            continue;
+        const QVariant& raw = m_buffer[f.column];
+        if (f.required && raw.isNull())
+            raise(QStringLiteral("Field '%1' must have a value.").arg(f.name));
+        if (f.size > 0 && !raw.isNull() && raw.toString().size() > f.size)
+            raise(QStringLiteral("Field '%1' is too long: it holds at most %2 characters, not %3.")
+                      .arg(f.name)
+                      .arg(f.size)
+                      .arg(raw.toString().size()));
+    }
+}
+
+namespace {
+
+bool sameRaw(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+void Dataset::writeEdit()
+{
+    const QStringList columns = columnNames();
+    QVector<int> changed;
+    for (int c = 0; c < columns.size(); ++c)
+        if (!sameRaw(m_buffer[c], m_original[c]))
+            changed << c;
+    if (changed.isEmpty())
+        return;
+    const QString key = schema::quoted(QLatin1String(m_table->keyField().name));
+    QStringList sets, checks;
+    for (int c : changed)
+        sets << schema::quoted(columns[c]) + QStringLiteral(" = ?");
+    for (int c = 0; c < columns.size(); ++c)
+        checks << schema::quoted(columns[c]) + QStringLiteral(" IS ?");
+    // One conditional update: it writes only if the row still holds what the edit started from.
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
+                            .arg(schema::quoted(m_table->name()), sets.join(QStringLiteral(", ")), key,
+                                 checks.join(QStringLiteral(" AND ")));
+    Connection& db = connection();
+    bool conflict = false;
+    bool gone = false;
+    db.write([&] {
+        QSqlQuery query = db.prepare(sql);
+        for (int c : changed)
+            query.addBindValue(m_buffer[c]);
+        query.addBindValue(*m_editKey);
+        for (int c = 0; c < columns.size(); ++c)
+            query.addBindValue(m_original[c]);
+        execPrepared(query);
+        if (query.numRowsAffected() == 0) {
+            conflict = true;
+            QSqlQuery exists = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
+            exists.addBindValue(*m_editKey);
+            execPrepared(exists);
+            gone = !exists.next();
+        }
+    });
+    if (conflict)
+        raise(gone ? QStringLiteral("The record was deleted by another user while you were editing it. Your changes "
+                                    "were not saved; cancel them to go on.")
+                   : QStringLiteral("The record was changed by another user while you were editing it. Your changes "
+                                    "were not saved, so nothing of theirs was overwritten; cancel to see the record "
+                                    "as it is now, then make your changes again."));
+    if (rowWritten(*m_editKey, false, false, changed))
+        Q_EMIT rowsReset();
+    else
+        Q_EMIT rowChanged(m_current);
+    const int row = rowOfKey(*m_editKey);
+    if (row >= 0)
+        m_current = row;
+}
+
+void Dataset::writeInsert()
+{
+    const QStringList columns = columnNames();
+    QStringList names, marks;
+    QVariantList values;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (m_buffer[c].isNull())
+            continue;
+        names << schema::quoted(columns[c]);
+        marks << QStringLiteral("?");
+        values << m_buffer[c];
+    }
+    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(m_table->name()))
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(schema::quoted(m_table->name()), names.join(QStringLiteral(", ")),
+                                                   marks.join(QStringLiteral(", ")));
+    Connection& db = connection();
+    qint64 key = 0;
+    db.write([&] {
+        QSqlQuery query = db.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        execPrepared(query);
+        key = query.lastInsertId().toLongLong();
+    });
+    QVector<int> all;
+    for (int c = 0; c < columns.size(); ++c)
+        all << c;
+    rowWritten(key, true, false, all);
+    Q_EMIT rowsReset();
+    const int row = rowOfKey(key);
+    if (row >= 0)
+        m_current = row;
+    else
+        m_current = std::min(m_current, loadedRowCount() - 1);
+}
+
+void Dataset::post()
+{
+    checkActive();
+    if (!isEditing())
+        return;
+    run(m_updateRecord);
+    validate();
+    if (m_state == DatasetState::Insert)
+        writeInsert();
+    else if (m_modified)
+        writeEdit();
+    dropCaches();
+    m_buffer.clear();
+    m_original.clear();
+    m_editKey.reset();
+    m_modified = false;
+    if (!hasRows())
+        m_current = -1;
+    else if (m_current < 0)
+        m_current = 0;
+    m_bof = m_eof = false;
+    setState(DatasetState::Browse);
+    Q_EMIT currentChanged();
+    run(m_afterPost);
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    m_buffer.clear();
+    m_original.clear();
+    m_editKey.reset();
+    m_modified = false;
+    setState(DatasetState::Browse);
+    Q_EMIT currentChanged();
+    run(m_afterCancel);
+}
+
+void Dataset::deleteRow()
+{
+    checkActive();
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (!m_table)
+        raise(QStringLiteral("Cannot modify a read-only dataset."));
+    if (m_state == DatasetState::Edit)
+        cancel();
+    if (rowCount() == 0)
+        raise(QStringLiteral("Cannot perform this operation on an empty dataset."));
+    const std::optional<qint64> key = keyAt(m_current);
+    if (!key)
+        raise(QStringLiteral("The current row has no key and cannot be deleted."));
+    Connection& db = connection();
+    db.write([&] {
+        QSqlQuery query = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                         .arg(schema::quoted(m_table->name()),
+                                              schema::quoted(QLatin1String(m_table->keyField().name))));
+        query.addBindValue(*key);
+        execPrepared(query);
+    });
+    const int oldRow = m_current;
+    rowWritten(*key, false, true, {});
+    dropCaches();
+    const int count = loadedRowCount();
+    m_current = count == 0 ? -1 : std::min(oldRow, count - 1);
+    m_bof = m_current <= 0;
+    m_eof = count == 0;
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+    run(m_afterDelete);
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "data/Schema.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Connection;
+class Dataset;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+enum class FieldKind { Data, Lookup, Calculated };
+
+// Gives the value of a field of the row being calculated.
+using FieldGetter = std::function<QVariant(const QString& fieldName)>;
+
+// One field of a dataset: a column of its rows, a lookup or a calculated value.
+struct Field {
+    QString name;
+    FieldKind kind = FieldKind::Data;
+    schema::FieldType type = schema::FieldType::Alpha;
+    int size = 0; // text: the most characters it holds; 0 when not limited
+    bool required = false;
+    bool readOnly = false;
+    int column = -1; // data fields: position in the row's values
+
+    // Lookup: the value of resultField in the row of lookupDataset whose lookupKeyField
+    // equals this row's keyField.
+    QString keyField;
+    Dataset* lookupDataset = nullptr;
+    QString lookupKeyField;
+    QString resultField;
+
+    // Calculated: computed for each row from the values of the row's other fields.
+    std::function<QVariant(const FieldGetter& get)> calculate;
+
+    bool isText() const;
+    bool isDate() const { return type == schema::FieldType::Date; }
+};
+
+// How a dataset declares one of its fields.
+struct FieldSpec {
+    static FieldSpec data(const QString& name, bool required = false, bool readOnly = false);
+    static FieldSpec lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
+                            const QString& lookupKeyField, const QString& resultField, int size);
+    static FieldSpec calculated(const QString& name, int size, std::function<QVariant(const FieldGetter& get)> fn);
+    Field field;
+    bool requiredOverride = false;
+};
+
+// A list of rows from the inventory database with a current row, in one of the states
+// inactive, browse, edit or insert; the base of tables and queries. Values read as their
+// field types (texts, dates, integers, booleans); a blank field reads as a null QVariant
+// and empty text is stored as blank. Posting checks required fields and text sizes and
+// never overwrites a row that another user changed since the edit began.
+class Dataset : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(Dataset&)>;
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // The data directory whose database the dataset reads; set while it is closed.
+    void setDataDirectory(const QString& directory);
+    const QString& dataDirectory() const { return m_directory; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isModified() const { return m_modified; }
+
+    // Rows and the current row.
+    int rowCount();
+    bool isEmpty() { return rowCount() == 0; }
+    int currentRow() const { return m_current; }
+    bool bof() const { return m_bof; } // after first(), or prior() at the first row
+    bool eof() const { return m_eof; } // on an empty list, or after next() at the last row
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+    // Makes the first row whose field equals the value current; false (and no move) when none does.
+    bool locate(const QString& fieldName, const QVariant& value);
+
+    // Fields.
+    const std::vector<Field>& fields() const { return m_fields; }
+    const Field* findField(const QString& name) const;
+    const Field& field(const QString& name) const; // raises when absent
+    int fieldIndex(const QString& name) const;      // -1 when absent
+    // Declares the fields in order; without a declaration every column of the source is a field.
+    void setFields(const std::vector<FieldSpec>& specs);
+
+    // Values of the current row (the edit buffer while editing) and of any row.
+    QVariant value(const QString& fieldName);
+    QVariant valueAt(int row, const QString& fieldName);
+    QString asText(const QString& fieldName);
+    QString textAt(int row, const QString& fieldName);
+    bool isBlank(const QString& fieldName) { return value(fieldName).isNull(); }
+    void setValue(const QString& fieldName, const QVariant& value);
+
+    // Editing.
+    void edit();
+    void insert();
+    void post();
+    void cancel();
+    void deleteRow();
+    // Posts a modified row, cancels an unmodified one; nothing in browse state.
+    void checkBrowseMode();
+    // Re-reads the rows, keeping the current row where it still exists.
+    void refresh();
+
+    // Events.
+    void onBeforeInsert(Handler h) { m_beforeInsert.push_back(std::move(h)); }
+    void onBeforeEdit(Handler h) { m_beforeEdit.push_back(std::move(h)); }
+    void onAfterPost(Handler h) { m_afterPost.push_back(std::move(h)); }
+    void onAfterCancel(Handler h) { m_afterCancel.push_back(std::move(h)); }
+    void onAfterDelete(Handler h) { m_afterDelete.push_back(std::move(h)); }
+    void onBeforeOpen(Handler h) { m_beforeOpen.push_back(std::move(h)); }
+    // Called before a post so that controls hand over what they hold.
+    void onUpdateRecord(Handler h) { m_updateRecord.push_back(std::move(h)); }
+
+    // Master/detail: only the rows whose detail field equals the master's current masterField.
+    void setMaster(Dataset* master, const QString& masterField, const QString& detailField);
+    Dataset* master() const { return m_master; }
+
+    // Filter: an SQL condition on the source's columns, with bound values.
+    void setFilter(const QString& condition, const QVariantList& values = {});
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered && !m_filter.isEmpty(); }
+
+    // The value of resultField in the first row whose keyField equals key; null when none.
+    virtual QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
+
+    // Key of the current row's record in its table, when the rows come from one table.
+    std::optional<qint64> currentKey();
+
+    // The table the rows come from and are posted to; nullptr for a read-only query.
+    const schema::TableDef* table() const { return m_table; }
+
+Q_SIGNALS:
+    void rowsReset();            // the rows were re-read or the dataset opened or closed
+    void rowChanged(int row);    // one row's values changed
+    void currentChanged();       // another row became current, or the current one's values changed
+    void stateChanged();
+    void fieldChanged(const QString& fieldName); // one value of the edit buffer changed
+
+protected:
+    // Implemented by tables and queries over the raw stored values of their columns.
+    virtual void loadRows() = 0;      // (re-)reads the rows from the database
+    virtual void clearRows() = 0;
+    virtual int loadedRowCount() = 0;
+    virtual QVector<QVariant> rawRow(int row) = 0;
+    virtual bool hasRows() { return loadedRowCount() > 0; }
+    virtual std::optional<qint64> keyAt(int row) = 0;
+    virtual int rowOfKey(qint64 key) = 0; // -1 when not listed
+    // The stored row with this key, freshly read; nullopt when it no longer exists.
+    virtual std::optional<QVector<QVariant>> readRow(qint64 key) = 0;
+    // After a successful write of the row with this key; true when the rows were re-read
+    // (their number or order may have changed), false when only that row changed.
+    virtual bool rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>& changedColumns) = 0;
+    virtual QStringList columnNames() const = 0;
+    // Re-reads the rows and makes the row with the key current again (or the nearest one).
+    virtual void reloadKeeping(std::optional<qint64> key, int oldRow);
+    // The first row whose field equals the value; -1 when none. Scans by default.
+    virtual int findRow(const Field& field, const QVariant& value);
+    // Forgets cached lookups after a change.
+    virtual void dropCaches() {}
+    // False while the rows have not been listed yet (a table that nobody has looked at).
+    virtual bool isListed() { return true; }
+
+    // Defines the fields from the source's columns, declared ones or all of them.
+    void buildFields();
+    void raise(const QString& message) const;
+    Connection& connection() const;
+    QVariant rawToValue(const Field& field, const QVariant& raw) const;
+    QVariant valueToRaw(const Field& field, const QVariant& value) const;
+    void checkActive() const;
+    void setCurrent(int row);
+    void setEnds(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
+    int keyColumn() const;
+    QVariant masterKey() const { return m_masterKey; }
+    // Posts or cancels pending edits here and in every detail, before the current row moves.
+    void settleEdits();
+    void setTable(const schema::TableDef* table) { m_table = table; }
+
+    QString m_directory;
+    const schema::TableDef* m_table = nullptr;
+    Dataset* m_master = nullptr;
+    QString m_masterField;
+    QString m_detailField;
+    QString m_filter;
+    QVariantList m_filterValues;
+    bool m_filtered = true;
+    std::vector<FieldSpec> m_declared;
+
+private:
+    QVariant fieldValue(const Field& f, int row, const QVector<QVariant>* buffer);
+    void run(const std::vector<Handler>& handlers);
+    void validate();
+    void writeEdit();
+    void writeInsert();
+    void onMasterChanged();
+    void setState(DatasetState state);
+
+    std::vector<Field> m_fields;
+    DatasetState m_state = DatasetState::Inactive;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    QVector<QVariant> m_buffer;
+    QVector<QVariant> m_original;
+    bool m_modified = false;
+    std::optional<qint64> m_editKey;
+    QVariant m_masterKey; // the master value the detail rows were read for
+    std::vector<Dataset*> m_details;
+    std::vector<Handler> m_beforeInsert, m_beforeEdit, m_afterPost, m_afterCancel, m_afterDelete, m_beforeOpen,
+        m_updateRecord;
+};
+
+QString stateName(DatasetState state);

@@ -1,0 +1,447 @@
+#include "TestEnvironment.h"
+#include "app/AppError.h"
+#include "data/Database.h"
+#include "data/Query.h"
+#include "data/Table.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A small inventory in a temporary folder, with a second connection that plays another user.
+class DatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createInventory(dir.path());
+        other = std::make_unique<Connection>(dir.path(), QStringLiteral("other-user"));
+        sql("INSERT INTO Vendors (ID, Organisation, Contact, Phone) VALUES (1, 'Harbour Systems', 'Ann', '555-1'), "
+            "(2, 'acme supplies', 'Bob', '555-2'), (3, 'Beacon IT', NULL, NULL)");
+        sql("INSERT INTO Computers (ID, Name, VendorID, Status, \"Next Service\") VALUES "
+            "(1, 'zeta', 1, 'OK', '2026-01-10'), (2, 'Alpha', 2, 'Needs Checking', NULL), (3, 'beta', 1, NULL, NULL)");
+        sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, 1, 'Disk'), (2, 1, 'Memory'), "
+            "(3, 2, 'Monitor'), (4, -1, 'Spare fan'), (5, -1, 'Spare disk'), (6, 0, 'Odd zero')");
+        sql("INSERT INTO SoftwareProducts (ProductID, ProductName, Version) VALUES (1, 'Office', '2021'), (2, 'CAD', '9')");
+        sql("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, Done, Details) VALUES "
+            "(1, 1, 2, -1, 1, 0, 'memory errors'), (2, -1, -1, 2, 2, 0, 'licence'), (3, 1, -1, -1, 1, 1, 'done'), "
+            "(4, -1, 99, -1, 7, 0, 'gone part')");
+    }
+    void TearDown() override
+    {
+        other.reset();
+        Connection::closeShared();
+    }
+
+    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
+    QVariant scalar(const QString& statement)
+    {
+        QSqlQuery q = other->prepare(statement);
+        execPrepared(q);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    std::unique_ptr<Table> table(const char* name, const char* index = "")
+    {
+        auto t = std::make_unique<Table>(QString::fromUtf8(name));
+        t->setObjectName(QStringLiteral("tbl") + QString::fromUtf8(name));
+        t->setDataDirectory(dir.path());
+        t->setIndexName(QString::fromUtf8(index));
+        return t;
+    }
+
+    static QStringList column(Dataset& ds, const char* field)
+    {
+        QStringList values;
+        for (int row = 0; row < ds.rowCount(); ++row)
+            values << ds.valueAt(row, QString::fromUtf8(field)).toString();
+        return values;
+    }
+
+    TempDir dir;
+    std::unique_ptr<Connection> other;
+};
+
+TEST_F(DatasetTest, TableListsRowsInIndexOrderIgnoringCaseThenKey)
+{
+    auto computers = table("Computers.DB", "ComputerName");
+    EXPECT_EQ(computers->state(), DatasetState::Inactive);
+    EXPECT_EQ(computers->rowCount(), 0);
+    computers->open();
+    EXPECT_EQ(computers->state(), DatasetState::Browse);
+    EXPECT_EQ(column(*computers, "Name"), (QStringList{"Alpha", "beta", "zeta"}));
+
+    auto vendors = table("Vendors", "Vendor");
+    vendors->open();
+    EXPECT_EQ(column(*vendors, "Organisation"), (QStringList{"acme supplies", "Beacon IT", "Harbour Systems"}));
+
+    auto byKey = table("Computers");
+    byKey->open();
+    EXPECT_EQ(column(*byKey, "Name"), (QStringList{"zeta", "Alpha", "beta"}));
+}
+
+TEST_F(DatasetTest, WalkingFirstToEndAndBack)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->open();
+    QStringList seen;
+    for (computers->first(); !computers->eof(); computers->next())
+        seen << computers->value("Name").toString();
+    EXPECT_EQ(seen, (QStringList{"Alpha", "beta", "zeta"}));
+    EXPECT_EQ(computers->currentRow(), 2);
+    computers->prior();
+    EXPECT_FALSE(computers->bof());
+    EXPECT_EQ(computers->value("Name").toString(), "beta");
+    computers->prior();
+    computers->prior();
+    EXPECT_TRUE(computers->bof());
+    EXPECT_EQ(computers->currentRow(), 0);
+    computers->last();
+    EXPECT_TRUE(computers->eof());
+    EXPECT_EQ(computers->value("Name").toString(), "zeta");
+
+    auto empty = table("DefaultComputers");
+    empty->open();
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_TRUE(empty->bof() && empty->eof());
+    EXPECT_TRUE(empty->value("Description").isNull());
+}
+
+TEST_F(DatasetTest, ValuesReadAsTheirTypesAndBlankIsNull)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->open();
+    ASSERT_TRUE(computers->locate("Name", "zeta"));
+    EXPECT_EQ(computers->value("Next Service").typeId(), QMetaType::QDate);
+    EXPECT_EQ(computers->value("Next Service").toDate(), QDate(2026, 1, 10));
+    EXPECT_EQ(computers->value("ID").typeId(), QMetaType::Int);
+    EXPECT_TRUE(computers->isBlank("Notes"));
+
+    computers->edit();
+    computers->setValue("Status", "");
+    computers->setValue("Purchase Date", QDate(2024, 2, 29));
+    computers->post();
+    EXPECT_TRUE(scalar("SELECT Status IS NULL FROM Computers WHERE ID = 1").toBool());
+    EXPECT_EQ(scalar("SELECT \"Purchase Date\" FROM Computers WHERE ID = 1").toString(), "2024-02-29");
+
+    auto service = table("Service");
+    service->open();
+    EXPECT_EQ(service->value("Done").typeId(), QMetaType::Bool);
+    EXPECT_FALSE(service->value("Done").toBool());
+    service->edit();
+    service->setValue("Done", true);
+    service->post();
+    EXPECT_EQ(scalar("SELECT Done FROM Service WHERE ID = 1").toInt(), 1);
+}
+
+TEST_F(DatasetTest, StatesAndEventsInOrder)
+{
+    auto vendors = table("Vendors", "Vendor");
+    QStringList events;
+    vendors->onBeforeInsert([&](Dataset& d) { events << "beforeInsert:" + stateName(d.state()); });
+    vendors->onBeforeEdit([&](Dataset& d) { events << "beforeEdit:" + stateName(d.state()); });
+    vendors->onAfterPost([&](Dataset& d) { events << "afterPost:" + stateName(d.state()); });
+    vendors->onAfterCancel([&](Dataset& d) { events << "afterCancel:" + stateName(d.state()); });
+    vendors->onAfterDelete([&](Dataset& d) { events << "afterDelete:" + stateName(d.state()); });
+    vendors->open();
+
+    vendors->edit();
+    EXPECT_EQ(vendors->state(), DatasetState::Edit);
+    vendors->setValue("Phone", "555-9");
+    EXPECT_TRUE(vendors->isModified());
+    vendors->post();
+    vendors->edit();
+    vendors->cancel();
+    vendors->insert();
+    EXPECT_EQ(vendors->state(), DatasetState::Insert);
+    vendors->setValue("Organisation", "Zenith Traders");
+    vendors->post();
+    EXPECT_EQ(vendors->value("Organisation").toString(), "Zenith Traders"); // the new row is current
+    vendors->deleteRow();
+    EXPECT_EQ(vendors->state(), DatasetState::Browse);
+    EXPECT_EQ(events, (QStringList{"beforeEdit:browse", "afterPost:browse", "beforeEdit:browse", "afterCancel:browse",
+                                   "beforeInsert:browse", "afterPost:browse", "afterDelete:browse"}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vendors").toInt(), 3);
+    EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE Organisation = 'acme supplies'").toString(), "555-9");
+
+    // A handler that raises stops the operation.
+    vendors->onBeforeEdit([](Dataset&) { throw AppError(QStringLiteral("not now")); });
+    EXPECT_THROW(vendors->edit(), AppError);
+    EXPECT_EQ(vendors->state(), DatasetState::Browse);
+    vendors->close();
+    EXPECT_EQ(vendors->state(), DatasetState::Inactive);
+    EXPECT_THROW(vendors->edit(), AppError);
+}
+
+TEST_F(DatasetTest, MovingAwayPostsAModifiedRowAndCancelsAnUnmodifiedOne)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->open();
+    computers->edit();
+    computers->next();
+    EXPECT_EQ(computers->state(), DatasetState::Browse);
+    computers->edit();
+    computers->setValue("Description", "moved away");
+    computers->next();
+    EXPECT_EQ(scalar("SELECT Description FROM Computers WHERE Name = 'beta'").toString(), "moved away");
+}
+
+TEST_F(DatasetTest, RequiredFieldsAndTextSizesAreCheckedBeforePosting)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->open();
+    computers->insert();
+    computers->setValue("Description", "no name yet");
+    try {
+        computers->post();
+        FAIL() << "posted without a name";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("Field 'Name' must have a value"), -1) << e.what();
+    }
+    EXPECT_EQ(computers->state(), DatasetState::Insert);
+    computers->setValue("Name", "gamma");
+    computers->setValue("Status", QString(17, u'x'));
+    try {
+        computers->post();
+        FAIL() << "posted an oversized status";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("'Status'"), -1) << e.what();
+        EXPECT_NE(e.message().indexOf("16"), -1) << e.what();
+    }
+    EXPECT_EQ(computers->state(), DatasetState::Insert);
+    computers->setValue("Status", QString(16, u'x'));
+    computers->post();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Computers WHERE Name = 'gamma'").toInt(), 1);
+    EXPECT_EQ(column(*computers, "Name"), (QStringList{"Alpha", "beta", "gamma", "zeta"}));
+}
+
+TEST_F(DatasetTest, DetailsFollowTheirMaster)
+{
+    auto computers = table("Computers", "ComputerName");
+    auto components = table("Components", "Computer");
+    components->setMaster(computers.get(), "ID", "ComputerID");
+    computers->open();
+    components->open();
+    EXPECT_EQ(column(*components, "Description"), (QStringList{"Monitor"})); // Alpha
+    computers->last();                                                     // zeta
+    EXPECT_EQ(column(*components, "Description"), (QStringList{"Disk", "Memory"}));
+    computers->prior(); // beta has none
+    EXPECT_TRUE(components->isEmpty());
+
+    // A new detail row belongs to the current master.
+    components->insert();
+    components->setValue("Description", "Keyboard");
+    components->post();
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE Description = 'Keyboard'").toInt(), 3);
+    EXPECT_EQ(column(*components, "Description"), (QStringList{"Keyboard"}));
+
+    // A pending detail edit is posted before the master moves.
+    components->edit();
+    components->setValue("Model", "K120");
+    computers->first();
+    EXPECT_EQ(scalar("SELECT Model FROM Components WHERE Description = 'Keyboard'").toString(), "K120");
+    EXPECT_EQ(column(*components, "Description"), (QStringList{"Monitor"}));
+}
+
+TEST_F(DatasetTest, RefreshKeepsTheCurrentRowWhereItStillExists)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->open();
+    ASSERT_TRUE(computers->locate("Name", "beta"));
+    sql("INSERT INTO Computers (Name) VALUES ('aardvark'), ('Able')");
+    computers->refresh();
+    EXPECT_EQ(computers->value("Name").toString(), "beta");
+    EXPECT_EQ(computers->currentRow(), 3);
+
+    // The current row deleted by someone else: the row now at its place becomes current.
+    sql("DELETE FROM Computers WHERE Name = 'beta'");
+    computers->refresh();
+    EXPECT_EQ(computers->value("Name").toString(), "zeta");
+    sql("DELETE FROM Computers");
+    computers->refresh();
+    EXPECT_TRUE(computers->isEmpty());
+    EXPECT_EQ(computers->currentRow(), -1);
+}
+
+TEST_F(DatasetTest, FiltersRestrictTheRowsAndCanChangeAtRunTime)
+{
+    auto service = table("Service", "Item");
+    service->setFilter("NOT coalesce(\"Done\", 0)");
+    service->open();
+    EXPECT_EQ(column(*service, "ID"), (QStringList{"2", "1", "4"})); // by ItemID: -1, 2, 99
+    auto values = table("CustomValues", "Record");
+    values->setFilter("\"FieldType\" = ?", {"Computers"});
+    sql("INSERT INTO CustomFields (ID, Description, FieldType) VALUES (1, 'Asset Tag', 'Computers'), (2, 'Bin', 'Parts')");
+    sql("INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES (1, 5, 'AT5', 'Computers'), "
+        "(2, 5, 'B7', 'Parts'), (1, 2, 'AT2', 'Computers')");
+    values->open();
+    EXPECT_EQ(column(*values, "Value"), (QStringList{"AT2", "AT5"}));
+    values->setFilter("\"FieldType\" = ?", {"Parts"});
+    EXPECT_EQ(column(*values, "Value"), (QStringList{"B7"}));
+    values->setFiltered(false);
+    EXPECT_EQ(values->rowCount(), 3);
+}
+
+TEST_F(DatasetTest, LookupAndCalculatedFields)
+{
+    auto vendors = table("Vendors", "Vendor");
+    auto computers = table("Computers", "ComputerName");
+    auto items = table("Components");
+    auto products = table("SoftwareProducts", "Product");
+    auto service = table("Service", "Item");
+    service->setFilter("NOT coalesce(\"Done\", 0)");
+    service->setFields({
+        FieldSpec::lookup("VendorOrganisation", "VendorID", vendors.get(), "ID", "Organisation", 64),
+        FieldSpec::lookup("ComputerName", "ComputerID", computers.get(), "ID", "Name", 64),
+        FieldSpec::calculated("ItemDescription", 64,
+                              [](const FieldGetter& get) {
+                                  return QVariant(get("Component").toString() + get("Software").toString());
+                              }),
+        FieldSpec::data("ID"), FieldSpec::data("ComputerID"), FieldSpec::data("ItemID"), FieldSpec::data("VendorID"),
+        FieldSpec::data("Done"), FieldSpec::data("SoftwareID"),
+        FieldSpec::lookup("Component", "ItemID", items.get(), "ID", "Description", 64),
+        FieldSpec::lookup("Software", "SoftwareID", products.get(), "ProductID", "ProductName", 64),
+    });
+    for (Dataset* d : std::initializer_list<Dataset*>{vendors.get(), computers.get(), items.get(), products.get(), service.get()})
+        d->open();
+    ASSERT_EQ(service->fields().size(), 11u);
+    EXPECT_EQ(service->fields()[2].name, "ItemDescription");
+    EXPECT_EQ(service->fields()[3].name, "ID");
+    EXPECT_EQ(service->findField("Details"), nullptr); // only declared fields
+
+    struct Expected {
+        int id;
+        const char* vendor;
+        const char* computer;
+        const char* item;
+    };
+    const Expected expected[] = {{2, "acme supplies", "", "CAD"}, {1, "Harbour Systems", "zeta", "Memory"}, {4, "", "", ""}};
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(service->locate("ID", e.id));
+        EXPECT_EQ(service->asText("VendorOrganisation"), e.vendor) << e.id;
+        EXPECT_EQ(service->asText("ComputerName"), e.computer) << e.id;
+        EXPECT_EQ(service->asText("ItemDescription"), e.item) << e.id;
+    }
+    EXPECT_THROW(service->setValue("ComputerName", "x"), AppError);
+
+    // A changed vendor name is seen after the lookup dataset refreshes.
+    sql("UPDATE Vendors SET Organisation = 'Harbour Group' WHERE ID = 1");
+    vendors->refresh();
+    ASSERT_TRUE(service->locate("ID", 1));
+    EXPECT_EQ(service->asText("VendorOrganisation"), "Harbour Group");
+}
+
+TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
+{
+    Query parts("Select * from Components where ComputerID<0");
+    parts.setObjectName("qryParts");
+    parts.setDataDirectory(dir.path());
+    parts.open();
+    EXPECT_TRUE(parts.isLive());
+    EXPECT_EQ(column(parts, "Description"), (QStringList{"Spare fan", "Spare disk"}));
+    parts.last();
+    parts.edit();
+    parts.setValue("Serial Number", "SN-77");
+    parts.post();
+    EXPECT_EQ(scalar("SELECT \"Serial Number\" FROM Components WHERE ID = 5").toString(), "SN-77");
+    EXPECT_EQ(parts.value("Serial Number").toString(), "SN-77");
+    parts.deleteRow();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Components WHERE ID = 5").toInt(), 0);
+    EXPECT_EQ(parts.rowCount(), 1);
+
+    Query joined("select c.Name, v.Organisation from Computers c join Vendors v on v.ID = c.VendorID");
+    joined.setDataDirectory(dir.path());
+    joined.open();
+    EXPECT_FALSE(joined.isLive());
+    EXPECT_EQ(joined.rowCount(), 3);
+    EXPECT_THROW(joined.edit(), AppError);
+}
+
+TEST_F(DatasetTest, QueryParametersAreBoundAndReboundOnReopen)
+{
+    Query due("Select Computers.Name, Computers.\"Next Service\" from Computers where (Computers.\"Next Service\" < "
+              ":Today) and (Computers.\"Next Service\" IS NOT NULL) order by Computers.Name");
+    due.setDataDirectory(dir.path());
+    due.setParam("Today", QDate(2026, 1, 10));
+    due.open();
+    EXPECT_TRUE(due.isEmpty()); // due on the day itself is not overdue
+    due.close();
+    due.setParam("Today", QDate(2026, 1, 11));
+    due.open();
+    EXPECT_EQ(column(due, "Name"), (QStringList{"zeta"}));
+    // A parameter that holds SQL is only ever a value.
+    Query named("select ID from Computers where Name = :name");
+    named.setDataDirectory(dir.path());
+    named.setParam("name", "x' OR '1'='1");
+    named.open();
+    EXPECT_TRUE(named.isEmpty());
+}
+
+TEST_F(DatasetTest, PostNeverOverwritesAnotherUsersChange)
+{
+    auto vendors = table("Vendors", "Vendor");
+    vendors->open();
+    ASSERT_TRUE(vendors->locate("ID", 1));
+    vendors->edit();
+    vendors->setValue("Phone", "mine");
+    sql("UPDATE Vendors SET Contact = 'Theirs' WHERE ID = 1");
+    try {
+        vendors->post();
+        FAIL() << "post overwrote a concurrent change";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("changed by another user"), -1) << e.what();
+    }
+    EXPECT_EQ(vendors->state(), DatasetState::Edit);
+    EXPECT_EQ(vendors->value("Phone").toString(), "mine");
+    EXPECT_EQ(scalar("SELECT Contact FROM Vendors WHERE ID = 1").toString(), "Theirs");
+    EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), "555-1");
+    vendors->cancel();
+    vendors->refresh();
+    EXPECT_EQ(vendors->value("Contact").toString(), "Theirs");
+
+    // Deleted meanwhile.
+    vendors->edit();
+    vendors->setValue("Phone", "mine again");
+    sql("DELETE FROM Vendors WHERE ID = 1");
+    try {
+        vendors->post();
+        FAIL() << "post into a deleted row";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("deleted by another user"), -1) << e.what();
+    }
+    EXPECT_EQ(vendors->state(), DatasetState::Edit);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vendors WHERE ID = 1").toInt(), 0);
+}
+
+TEST_F(DatasetTest, EditStartsFromTheStoredRow)
+{
+    auto vendors = table("Vendors", "Vendor");
+    vendors->open();
+    ASSERT_TRUE(vendors->locate("ID", 3));
+    sql("UPDATE Vendors SET Phone = '555-3' WHERE ID = 3");
+    vendors->edit();
+    EXPECT_EQ(vendors->value("Phone").toString(), "555-3");
+    vendors->setValue("Contact", "Cleo");
+    vendors->post(); // no conflict: the edit began from the current values
+    EXPECT_EQ(scalar("SELECT Contact || '/' || Phone FROM Vendors WHERE ID = 3").toString(), "Cleo/555-3");
+}
+
+TEST_F(DatasetTest, LocateIsExactAndSpareRowsAreOnlyNegativeKeys)
+{
+    auto components = table("Components", "ComponentName");
+    components->open();
+    EXPECT_TRUE(components->locate("Description", "Monitor"));
+    EXPECT_EQ(components->value("ID").toInt(), 3);
+    EXPECT_FALSE(components->locate("Description", "monitor"));
+    EXPECT_EQ(components->value("ID").toInt(), 3); // a failed locate does not move
+
+    Query parts("Select * from Components where ComputerID<0");
+    parts.setDataDirectory(dir.path());
+    parts.open();
+    EXPECT_FALSE(parts.locate("Description", "Odd zero")); // ComputerID 0 is not a spare part
+}
+
+} // namespace
