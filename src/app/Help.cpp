@@ -16,12 +16,6 @@
 
 namespace {
 
-QString& helpFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 const char* const kHelpContextProperty = "helpContext";
 
 // The help window: one per program, reused for every request.
@@ -101,18 +95,6 @@ protected:
 };
 
 } // namespace
-
-QString helpFile()
-{
-    if (helpFolder().isEmpty())
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
-    return helpFolder();
-}
-
-void setHelpFile(const QString& folder)
-{
-    helpFolder() = folder;
-}
 
 QString helpTopicPath(int context)
 {

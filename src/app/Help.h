@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HelpFile.h"
+
 #include <QString>
 
 class QWidget;
@@ -8,9 +10,6 @@ class QWidget;
 // the folder's "contexts.txt" ("<number> <file>" per line). Help buttons, the Help menu
 // and F1 ask for a topic by number.
 
-// The help folder in use; by default "help" beside the program.
-QString helpFile();
-void setHelpFile(const QString& folder);
 
 // The topic file mapped to a context number; empty when the number is not mapped.
 QString helpTopicPath(int context);

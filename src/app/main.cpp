@@ -4,11 +4,13 @@
 #include "app/Settings.h"
 #include "app/TfrmSplash.h"
 #include "data/SessionRegistry.h"
+#include "data/TmodMain.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
-#include <QTimer>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -30,14 +32,18 @@ int main(int argc, char* argv[])
     splash->repaint();
     QApplication::processEvents();
 
-    // 4-7. The data module, the main window and the find window are created and shown here.
+    // 4. The data module: a failure is shown and the program goes on with empty lists.
+    auto module = std::make_unique<TmodMain>();
+    guarded([&] { module->modMainCreate(); });
+
+    // 5. The main window; closing it ends the program.
+    TfrmMain mainWindow(module.get());
+
+    // 7. Show it.
+    mainWindow.show();
 
     // 8. The splash window goes.
-    QTimer::singleShot(1500, &app, [&splash] {
-        if (splash)
-            delete splash.data();
-        QApplication::quit();
-    });
+    delete splash.data();
 
     // 9. The message loop.
     const int result = QApplication::exec();

@@ -576,6 +576,26 @@ void Dataset::refresh()
 
 // ---- editing ---------------------------------------------------------------------------------
 
+int Dataset::addUpdateRecordHook(Handler h)
+{
+    const int id = m_nextHookId++;
+    m_updateRecord.emplace(id, std::move(h));
+    return id;
+}
+
+void Dataset::removeUpdateRecordHook(int id)
+{
+    m_updateRecord.erase(id);
+}
+
+void Dataset::runUpdateRecord()
+{
+    // Copied first: a hook may remove itself or others.
+    const std::map<int, Handler> hooks = m_updateRecord;
+    for (const auto& [id, hook] : hooks)
+        hook(*this);
+}
+
 void Dataset::run(const std::vector<Handler>& handlers)
 {
     for (const Handler& h : handlers)
@@ -594,7 +614,7 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
-    run(m_updateRecord);
+    runUpdateRecord();
     if (m_modified)
         post();
     else
@@ -772,7 +792,7 @@ void Dataset::post()
     checkActive();
     if (!isEditing())
         return;
-    run(m_updateRecord);
+    runUpdateRecord();
     validate();
     if (m_state == DatasetState::Insert)
         writeInsert();

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -127,8 +128,9 @@ public:
     void onAfterCancel(Handler h) { m_afterCancel.push_back(std::move(h)); }
     void onAfterDelete(Handler h) { m_afterDelete.push_back(std::move(h)); }
     void onBeforeOpen(Handler h) { m_beforeOpen.push_back(std::move(h)); }
-    // Called before a post so that controls hand over what they hold.
-    void onUpdateRecord(Handler h) { m_updateRecord.push_back(std::move(h)); }
+    // Called before a post so that controls hand over what they hold; returns an id for removal.
+    int addUpdateRecordHook(Handler h);
+    void removeUpdateRecordHook(int id);
 
     // Master/detail: only the rows whose detail field equals the master's current masterField.
     void setMaster(Dataset* master, const QString& masterField, const QString& detailField);
@@ -224,8 +226,10 @@ private:
     std::optional<qint64> m_editKey;
     QVariant m_masterKey; // the master value the detail rows were read for
     std::vector<Dataset*> m_details;
-    std::vector<Handler> m_beforeInsert, m_beforeEdit, m_afterPost, m_afterCancel, m_afterDelete, m_beforeOpen,
-        m_updateRecord;
+    std::vector<Handler> m_beforeInsert, m_beforeEdit, m_afterPost, m_afterCancel, m_afterDelete, m_beforeOpen;
+    std::map<int, Handler> m_updateRecord;
+    int m_nextHookId = 1;
+    void runUpdateRecord();
 };
 
 QString stateName(DatasetState state);

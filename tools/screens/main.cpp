@@ -3,12 +3,19 @@
 //   qvozi-screens OUT_DIR DATA_DIR
 
 #include "app/Help.h"
+#include "app/Notice.h"
+#include "app/Seams.h"
 #include "app/Settings.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmSplash.h"
+#include "data/TmodMain.h"
+#include "ui/main/TfrmMain.h"
+#include "ui_TfrmMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <cstdio>
 #include <functional>
@@ -32,6 +39,9 @@ bool save(QWidget* window, const QString& outDir, const QString& name)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of our own, so the user's settings and window placements stay untouched.
+    QTemporaryDir settingsDir;
+    qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
     QApplication::setApplicationName(QLatin1String(kSettingsApplication));
@@ -57,6 +67,30 @@ int main(int argc, char* argv[])
         std::unique_ptr<QWidget> window = make();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         ok = save(window.get(), outDir, QLatin1String(name)) && ok;
+    }
+
+    // The main window on every page, over the inventory in DATA_DIR.
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation, kSettingsApplication);
+        settings.setValue(QStringLiteral("Network Directory"), args[2]);
+        settings.sync();
+        TmodMain module;
+        guarded([&] { module.modMainCreate(); });
+        TfrmMain window(&module);
+        window.closeDraw = [] { return 1; };
+        window.resize(1000, 680);
+        window.show();
+        QApplication::processEvents();
+        const char* const pages[] = {"main-machines", "main-spare-parts", "main-software", "main-vendors",
+                                     "main-servicing"};
+        for (int page = 0; page < int(std::size(pages)); ++page) {
+            window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(page));
+            QApplication::processEvents();
+            const QString file = QDir(outDir).filePath(QLatin1String(pages[page]) + QStringLiteral(".png"));
+            const bool saved = window.grab().save(file);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+            ok = saved && ok;
+        }
     }
 
     ShowHelpContext(130);

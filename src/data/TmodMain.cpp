@@ -1,0 +1,222 @@
+#include "data/TmodMain.h"
+
+#include "app/HelpFile.h"
+#include "app/Settings.h"
+#include "data/Database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+namespace {
+
+template <typename T>
+T* make(QObject* parent, const char* name, T* object)
+{
+    object->setParent(parent);
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+Table* table(QObject* parent, const char* name, const char* file, const char* index)
+{
+    auto* t = make(parent, name, new Table(QLatin1String(file)));
+    t->setIndexName(QLatin1String(index));
+    return t;
+}
+
+DataSource* source(QObject* parent, const char* name, Dataset* dataset)
+{
+    return make(parent, name, new DataSource(dataset));
+}
+
+} // namespace
+
+TmodMain::TmodMain(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("modMain"));
+    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    today = [] { return QDate::currentDate(); };
+
+    tblItems = table(this, "tblItems", "Components.DB", "");
+    tblProducts = table(this, "tblProducts", "SoftwareProducts.DB", "Product");
+    tblComputers = table(this, "tblComputers", "Computers.DB", "ComputerName");
+    tblComponents = table(this, "tblComponents", "Components.DB", "Computer");
+    tblMedia = table(this, "tblMedia", "SoftwareMedia.DB", "Product");
+    tblVendors = table(this, "tblVendors", "Vendors.DB", "Vendor");
+    tblInstallations = table(this, "tblInstallations", "InstalledSoftware.DB", "Computer");
+    tblInService = table(this, "tblInService", "Service.DB", "Item");
+    tblVendorList = table(this, "tblVendorList", "Vendors.DB", "Vendor");
+    qryServiceCheck = make(this, "qryServiceCheck",
+                           new Query(QStringLiteral("select ID, Name, Status from Computers where Status= 'Needs Checking'\n"
+                                                    "order by Name COLLATE NOCASE")));
+    qryServiceDue = make(this, "qryServiceDue",
+                         new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
+                                                  " from Computers \n"
+                                                  " where \n"
+                                                  "    (Computers.\"Next Service\" < :Today) and\n"
+                                                  "    (Computers.\"Next Service\"  IS NOT NULL)\n"
+                                                  " order by Computers.Name COLLATE NOCASE")));
+    qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
+    m_datasets = {tblItems,         tblProducts,   tblComputers,    tblComponents,   tblMedia,      tblVendors,
+                  tblInstallations, tblInService,  tblVendorList,   qryServiceCheck, qryServiceDue, qryParts};
+
+    srcItems = source(this, "srcItems", tblItems);
+    srcProducts = source(this, "srcProducts", tblProducts);
+    srcComputers = source(this, "srcComputers", tblComputers);
+    srcComponents = source(this, "srcComponents", tblComponents);
+    srcMedia = source(this, "srcMedia", tblMedia);
+    srcVendors = source(this, "srcVendors", tblVendors);
+    srcInstallations = source(this, "srcInstallations", tblInstallations);
+    srcParts = source(this, "srcParts", qryParts);
+    srcService = source(this, "srcService", tblInService);
+    srcServiceDue = source(this, "srcServiceDue", qryServiceDue);
+    srcServiceCheck = source(this, "srcServiceCheck", qryServiceCheck);
+    srcVendorList = source(this, "srcVendorList", tblVendorList);
+
+    // Master links: components and installations follow the machine, media the product.
+    tblComponents->setMaster(tblComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    tblMedia->setMaster(tblProducts, QStringLiteral("ProductID"), QStringLiteral("ProductID"));
+    tblInstallations->setMaster(tblComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    tblInService->setFilter(QStringLiteral("NOT coalesce(\"Done\", 0)"));
+
+    using F = FieldSpec;
+    tblComputers->setFields({F::data("ID"), F::data("Name", true), F::data("Description"), F::data("Serial Number"),
+                             F::data("Location"), F::data("Desk/User"), F::data("VendorID"), F::data("Make"),
+                             F::data("Model"), F::data("Purchase Date"), F::data("Warranty Details"),
+                             F::data("Next Service"), F::data("Notes"), F::data("Status")});
+    tblComponents->setFields({F::data("ID"), F::data("ComputerID"), F::data("Description", true),
+                              F::data("Serial Number"), F::data("VendorID"), F::data("Make"), F::data("Model"),
+                              F::data("Purchase Date"), F::data("Warranty Details"), F::data("Notes")});
+    tblMedia->setFields({F::data("MediaID"), F::data("ProductID", true), F::data("VendorID"), F::data("Media", true),
+                         F::data("SerialNo"), F::data("Licenses", true), F::data("Notes")});
+    tblInstallations->setFields({F::data("ID"), F::data("ComputerID"), F::data("ProductID"), F::data("Notes"),
+                                 F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName", 256),
+                                 F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version", 20),
+                                 F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher", 20),
+                                 F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform", 20)});
+    tblInService->setFields(
+        {F::lookup("VendorOrganisation", "VendorID", tblVendors, "ID", "Organisation", 64),
+         F::lookup("VendorContact", "VendorID", tblVendors, "ID", "Contact", 64),
+         F::lookup("VendorPhone", "VendorID", tblVendors, "ID", "Phone", 32),
+         F::lookup("VendorFax", "VendorID", tblVendors, "ID", "Fax", 32),
+         F::lookup("VendorEmail", "VendorID", tblVendors, "ID", "E-mail", 64),
+         F::lookup("ComputerName", "ComputerID", tblComputers, "ID", "Name", 64),
+         // tblInServiceCalcFields: the serviced item is the component or the product, whichever is named.
+         F::calculated("ItemDescription", 64,
+                       [](const FieldGetter& get) {
+                           return QVariant(get(QStringLiteral("Component")).toString() +
+                                           get(QStringLiteral("Software")).toString());
+                       }),
+         F::data("ID", true), F::data("ComputerID"), F::data("ItemID"), F::data("Service Date"),
+         F::data("Repair Date"), F::data("VendorID", true), F::data("Technician"), F::data("Details"),
+         F::data("Done", true), F::data("SoftwareID"),
+         F::lookup("Component", "ItemID", tblItems, "ID", "Description", 64),
+         F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName", 64)});
+
+    // Refresh guards on every dataset that has them.
+    for (Dataset* d : m_datasets) {
+        if (d == tblVendorList || d == qryServiceCheck || d == qryServiceDue)
+            continue;
+        d->onBeforeInsert([this](Dataset& ds) { DisableRefresh(ds); });
+        d->onBeforeEdit([this](Dataset& ds) { DisableRefresh(ds); });
+        d->onAfterPost([this](Dataset& ds) { EnableRefresh(ds); });
+        d->onAfterCancel([this](Dataset& ds) { EnableRefresh(ds); });
+        d->onAfterDelete([this](Dataset& ds) { EnableRefresh(ds); });
+    }
+    qryServiceDue->onBeforeOpen([this](Dataset& ds) { qryServiceDueBeforeOpen(ds); });
+
+    RefreshTimer = new QTimer(this);
+    RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    connect(RefreshTimer, &QTimer::timeout, this, &TmodMain::RefreshTimerTimer);
+}
+
+TmodMain::~TmodMain()
+{
+    RefreshTimer->stop();
+}
+
+std::vector<Dataset*> TmodMain::tables() const
+{
+    return {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations, tblInService,
+            tblVendorList};
+}
+
+void TmodMain::modMainCreate()
+{
+    RefreshTimer->stop();
+    m_directory = GetDataDirectory();
+    for (Dataset* d : m_datasets) {
+        d->close();
+        d->setDataDirectory(m_directory);
+    }
+    for (Dataset* d : m_datasets)
+        d->open();
+    RefreshTimer->setInterval((GetRefreshRate() + 3) * 1000);
+    m_lastRefresh = clock();
+    m_stamp = currentStamp();
+    RefreshTimer->start();
+    setHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
+}
+
+TmodMain::Stamp TmodMain::currentStamp() const
+{
+    Connection& db = Connection::shared(m_directory);
+    return {db.dataVersion(), db.localChanges(), today()};
+}
+
+void TmodMain::switchTimerOn()
+{
+    if (!RefreshTimer->isActive())
+        RefreshTimer->start(); // an interval starts afresh only when the timer was off
+}
+
+void TmodMain::RefreshTimerTimer()
+{
+    const qint64 now = clock();
+    if (now - m_lastRefresh <= 3 * qint64(RefreshTimer->interval()))
+        return;
+    RefreshTimer->stop();
+    try {
+        // Nothing changed in the database (by another user, another connection or this
+        // program) and the day is the same: the lists are already current.
+        const Stamp stamp = currentStamp();
+        if (stamp == m_stamp) {
+            ++m_skipped;
+        } else {
+            for (Dataset* d : m_datasets)
+                if (d != qryServiceDue && d != qryServiceCheck) // reopened below
+                    d->refresh();
+            qryServiceDue->close();
+            qryServiceDue->open();
+            qryServiceCheck->close();
+            qryServiceCheck->open();
+            m_stamp = currentStamp();
+            ++m_refreshes;
+        }
+        m_lastRefresh = clock();
+        RefreshTimer->start();
+    } catch (...) {
+        // A failed refresh is silent; the timer stays off until the guards switch it on.
+    }
+}
+
+void TmodMain::DisableRefresh(Dataset&)
+{
+    RefreshTimer->stop();
+}
+
+void TmodMain::EnableRefresh(Dataset&)
+{
+    for (Dataset* t : tables())
+        if (!t->isActive() || t->state() != DatasetState::Browse) {
+            RefreshTimer->stop();
+            return;
+        }
+    switchTimerOn();
+}
+
+void TmodMain::qryServiceDueBeforeOpen(Dataset&)
+{
+    qryServiceDue->setParam(QStringLiteral("Today"), today());
+}

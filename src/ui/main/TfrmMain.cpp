@@ -1,0 +1,481 @@
+#include "ui/main/TfrmMain.h"
+
+#include "app/FormPlacement.h"
+#include "app/Help.h"
+#include "app/Notice.h"
+#include "app/TfrmAbout.h"
+#include "data/TmodMain.h"
+#include "ui/main/TfrmUpgradeNotice.h"
+#include "ui_TfrmMain.h"
+#include "widgets/DataControls.h"
+#include "widgets/Icons.h"
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+enum Page { Machines = 0, SpareParts = 1, Software = 2, Vendors = 3, Servicing = 4 };
+
+} // namespace
+
+TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_module(module)
+{
+    ui->setupUi(this);
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    closeDraw = [] { return int(QRandomGenerator::global()->bounded(3)); };
+
+    setUpBars();
+    bindPages();
+
+    m_placement = new FormPlacement(this, QStringLiteral("Main"));
+    for (QWidget* grid : std::initializer_list<QWidget*>{ui->grdComputer, ui->grdDueforService, ui->grdLog, ui->grdPart,
+                                                         ui->grdProduct, ui->grdVendor, ui->grdToBeChecked})
+        m_placement->keepWidth(grid);
+
+    setHelpContext(ui->pgMain, 20);
+    setHelpContext(ui->tabComputers, 17);
+    setHelpContext(ui->tabParts, 12);
+    setHelpContext(ui->tabSoftwareRepository, 11);
+    setHelpContext(ui->tabVendors, 13);
+    setHelpContext(ui->tabServicing, 14);
+
+    connect(ui->pgMain, &QTabWidget::currentChanged, this, [this] { guarded([this] { pgMainChange(); }); });
+    connect(ui->pgComputerDetails, &QTabWidget::currentChanged, this,
+            [this] { guarded([this] { pgComputerDetailsChange(); }); });
+    connect(ui->pgSoftwareDetails, &QTabWidget::currentChanged, this,
+            [this] { guarded([this] { pgSoftwareDetailsChange(); }); });
+    connect(ui->dxSideBar1, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { guarded([this, item] { dxSideBar1ItemClick(item); }); });
+    ui->tabServicing->installEventFilter(this);
+
+    guarded([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::setUpBars()
+{
+    // The side bar: one group of large icons, each opening the page of its tag.
+    const std::pair<const char*, Glyph> items[] = {{"Machines", Glyph::Machine},
+                                                   {"Spare Parts", Glyph::Part},
+                                                   {"Software", Glyph::Software},
+                                                   {"Vendors", Glyph::Vendor},
+                                                   {"Servicing", Glyph::Servicing}};
+    QListWidget* side = ui->dxSideBar1;
+    side->setViewMode(QListView::IconMode);
+    side->setFlow(QListView::TopToBottom);
+    side->setMovement(QListView::Static);
+    side->setWrapping(false);
+    side->setIconSize(QSize(32, 32));
+    side->setGridSize(QSize(88, 62));
+    side->setSpacing(2);
+    side->setFrameShape(QFrame::NoFrame);
+    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int tag = 0; tag < int(std::size(items)); ++tag) {
+        auto* item = new QListWidgetItem(glyphIcon(items[tag].second), QLatin1String(items[tag].first), side);
+        item->setToolTip(item->text());
+        item->setData(Qt::UserRole, tag);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    QFont groupFont = ui->labSideBarGroup->font();
+    groupFont.setBold(true);
+    ui->labSideBarGroup->setFont(groupFont);
+    ui->pgMain->tabBar()->hide();
+
+    // The pictures the "New" button takes, by page: machine, part, software, template, vendor, service log.
+    m_newPictures = {glyphIcon(Glyph::Machine, true),  glyphIcon(Glyph::Part, true),
+                     glyphIcon(Glyph::Software, true), glyphIcon(Glyph::Template),
+                     glyphIcon(Glyph::Vendor, true),   glyphIcon(Glyph::ServiceLog, true)};
+    ui->btnNewComputer->setIcon(m_newPictures[0]);
+    ui->btnNewPart->setIcon(m_newPictures[1]);
+    ui->btnNewProduct->setIcon(m_newPictures[2]);
+    ui->dxBarButtonChooseTemplate->setIcon(m_newPictures[3]);
+    ui->btnNewVendor->setIcon(m_newPictures[4]);
+    const std::pair<QAction*, Glyph> icons[] = {
+        {ui->dxBarButtonPrint, Glyph::Print},      {ui->dxBarButtonPreview, Glyph::Preview},
+        {ui->dxBarButtonFind, Glyph::Find},        {ui->dxBarButtonService, Glyph::Service},
+        {ui->btnMovePart, Glyph::Install},         {ui->btnServiceComplete, Glyph::Complete},
+        {ui->dxBarButtonDelete, Glyph::Delete},    {ui->dxBarDBNavFirst, Glyph::First},
+        {ui->dxBarDBNavPrior, Glyph::Prior},       {ui->dxBarDBNavNext, Glyph::Next},
+        {ui->dxBarDBNavLast, Glyph::Last},         {ui->dxBarDBNavPost, Glyph::Post},
+        {ui->dxBarDBNavCancel, Glyph::Cancel},     {ui->dxBarBDBNavRefresh, Glyph::Refresh},
+    };
+    for (const auto& [action, glyph] : icons)
+        action->setIcon(glyphIcon(glyph));
+    ui->btnEmailVendor->setIcon(glyphIcon(Glyph::Email));
+
+    // "New": the button creates the page's kind of record; its arrow offers every kind.
+    auto* newMenu = new QMenu(this);
+    newMenu->setObjectName(QStringLiteral("mnuNewButton"));
+    newMenu->addAction(ui->dxBarButtonChooseTemplate);
+    newMenu->addSeparator();
+    newMenu->addActions({ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct, ui->btnNewVendor});
+    ui->dxBarButtonNew->setMenu(newMenu);
+    if (auto* button = qobject_cast<QToolButton*>(ui->Standard->widgetForAction(ui->dxBarButtonNew)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    ui->Standard->setIconSize(QSize(22, 22));
+    ui->Standard->setContextMenuPolicy(Qt::PreventContextMenu);
+    setContextMenuPolicy(Qt::NoContextMenu); // the bar layout is fixed
+
+    // Commands whose windows are not part of the program yet stay unavailable.
+    for (QAction* pending :
+         {ui->dxBarButtonNew, ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct,
+          ui->btnNewVendor, ui->dxBarButtonPrint, ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService,
+          ui->btnMovePart, ui->btnServiceComplete, ui->dxBarButtonDelete, ui->actExport, ui->actTemplateDesk,
+          ui->actReportLoom, ui->RepairDatabases1, ui->dxBarButtonTalvork})
+        pending->setEnabled(false);
+    ui->btnEmailVendor->setEnabled(false);
+
+    connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
+    connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
+    connect(ui->Contents1, &QAction::triggered, this, [this] { guarded([this] { Contents1Click(); }); });
+    connect(ui->dxBarBDBNavRefresh, &QAction::triggered, this, [this] { guarded([this] { dxBarBDBNavRefreshClick(); }); });
+    const std::pair<QAction*, void (Dataset::*)()> moves[] = {
+        {ui->dxBarDBNavFirst, &Dataset::first}, {ui->dxBarDBNavPrior, &Dataset::prior},
+        {ui->dxBarDBNavNext, &Dataset::next},   {ui->dxBarDBNavLast, &Dataset::last},
+        {ui->dxBarDBNavPost, &Dataset::post},   {ui->dxBarDBNavCancel, &Dataset::cancel},
+    };
+    for (const auto& [action, method] : moves)
+        connect(action, &QAction::triggered, this, [this, method = method] {
+            guarded([&] {
+                if (Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr)
+                    (d->*method)();
+            });
+        });
+}
+
+void TfrmMain::bindPages()
+{
+    TmodMain* m = m_module;
+    const QColor maroon(0x80, 0x00, 0x00);
+    const QColor navy(0x00, 0x00, 0x80);
+
+    ui->grdComputer->setSource(m->srcComputers, {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+    const std::pair<QWidget*, const char*> machine[] = {
+        {ui->ComputerName, "Name"},
+        {ui->ComputerDescription, "Description"},
+        {ui->ComputerSerialNumber, "Serial Number"},
+        {ui->ComputerLocation, "Location"},
+        {ui->ComputerUser, "Desk/User"},
+        {ui->ComputerVendor, "VendorID"},
+        {ui->ComputerMake, "Make"},
+        {ui->ComputerModel, "Model"},
+        {ui->ComputerPurchaseDate, "Purchase Date"},
+        {ui->ComputerWarrantyDetails, "Warranty Details"},
+        {ui->ComputerNextService, "Next Service"},
+        {ui->ComputerStatus, "Status"},
+        {ui->ComputerNotes, "Notes"},
+    };
+    for (const auto& [control, field] : machine)
+        bindControl(m->srcComputers, control, QLatin1String(field));
+
+    ui->grdPart->setSource(m->srcParts, {{QStringLiteral("Description"), QStringLiteral("Part")}});
+    const std::pair<QWidget*, const char*> part[] = {
+        {ui->PartDescription, "Description"},   {ui->PartMake, "Make"},
+        {ui->PartModel, "Model"},               {ui->PartSerialNumber, "Serial Number"},
+        {ui->PartPurchaseDate, "Purchase Date"}, {ui->PartWarrantyDetails, "Warranty Details"},
+        {ui->PartVendor, "VendorID"},           {ui->PartNotes, "Notes"},
+    };
+    for (const auto& [control, field] : part)
+        bindControl(m->srcParts, control, QLatin1String(field));
+
+    ui->grdProduct->setSource(m->srcProducts, {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
+                                               {QStringLiteral("Version"), QStringLiteral("Version"), 70},
+                                               {QStringLiteral("Platform"), QStringLiteral("Platform"), 55}});
+    const std::pair<QWidget*, const char*> product[] = {
+        {ui->SoftwareName, "ProductName"}, {ui->SoftwarePublisher, "Publisher"}, {ui->SoftwareVersion, "Version"},
+        {ui->SoftwarePlatforms, "Platform"}, {ui->SoftwareNotes, "Notes"},
+    };
+    for (const auto& [control, field] : product)
+        bindControl(m->srcProducts, control, QLatin1String(field));
+
+    ui->grdVendor->setSource(m->srcVendors, {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
+    const std::pair<QWidget*, const char*> vendor[] = {
+        {ui->VendorOrganisation, "Organisation"},      {ui->VendorContact, "Contact"},
+        {ui->VendorPhone, "Phone"},                    {ui->VendorFax, "Fax"},
+        {ui->VendorEmail, "E-mail"},                   {ui->VendorPostalAddress, "Postal Address"},
+        {ui->VendorPhysicalAddress, "Physical Address"}, {ui->VendorNotes, "Notes"},
+    };
+    for (const auto& [control, field] : vendor)
+        bindControl(m->srcVendors, control, QLatin1String(field));
+
+    ui->grdLog->setSource(m->srcService, {{QStringLiteral("ComputerName"), QStringLiteral("Computer"), 120},
+                                          {QStringLiteral("ItemDescription"), QStringLiteral("Item")}});
+    const std::pair<QWidget*, const char*> service[] = {
+        {ui->ServiceReference, "ID"},           {ui->ServiceTechnician, "Technician"},
+        {ui->ServiceVendor, "VendorOrganisation"}, {ui->ServiceContact, "VendorContact"},
+        {ui->ServicePhone, "VendorPhone"},      {ui->ServiceFax, "VendorFax"},
+        {ui->ServiceEmail, "VendorEmail"},      {ui->ServiceDate, "Service Date"},
+        {ui->ServiceDetails, "Details"},
+    };
+    for (const auto& [control, field] : service) {
+        bindControl(m->srcService, control, QLatin1String(field));
+        if (control != ui->ServiceDetails)
+            setReadOnlyColour(control, control == ui->ServiceReference ? maroon : navy);
+    }
+    ui->grdDueforService->setSource(m->srcServiceDue, {{QStringLiteral("Name"), QStringLiteral("Name")}});
+    ui->grdDueforService->setHeaderHidden(true);
+    ui->grdToBeChecked->setSource(m->srcServiceCheck, {{QStringLiteral("Name"), QStringLiteral("Name")}});
+    ui->grdToBeChecked->setHeaderHidden(true);
+
+    for (VendorBox* box : {ui->ComputerVendor, ui->PartVendor})
+        box->setSource(m->tblVendorList);
+
+    // Lists keep their width when the window grows; the details take the rest.
+    const std::pair<QSplitter*, int> splitters[] = {
+        {ui->splComputers, 185}, {ui->splParts, 185}, {ui->splSoftware, 265}, {ui->splVendors, 185}, {ui->splLog, 240}};
+    for (const auto& [splitter, width] : splitters) {
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+        splitter->setSizes({width, 640});
+    }
+    ui->splServicing->setStretchFactor(0, 0);
+    ui->splServicing->setStretchFactor(1, 1);
+    ui->splServicing->setSizes({257, 200});
+}
+
+void TfrmMain::FormCreate()
+{
+    // The window owns no datasets of its own: its lists are the data module's.
+    pgMainChange();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::FormShow()
+{
+    // Visit every visible tab once (creating the embedded pages), ending where each started.
+    for (QTabWidget* tabs : {ui->pgMain, ui->pgComputerDetails, ui->pgSoftwareDetails}) {
+        if (!tabs->tabBar()->isVisible() && tabs == ui->pgMain)
+            continue; // its tabs are hidden
+        const int count = tabs->count();
+        for (int step = 0; step < count; ++step)
+            tabs->setCurrentIndex((tabs->currentIndex() + 1) % count);
+    }
+    for (QTabWidget* tabs : {ui->pgMain, ui->pgComputerDetails, ui->pgSoftwareDetails}) {
+        const QSignalBlocker blocker(tabs);
+        tabs->setCurrentIndex(0);
+    }
+    ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
+}
+
+void TfrmMain::dxSideBar1ItemClick(QListWidgetItem* item)
+{
+    const int tag = item->data(Qt::UserRole).toInt();
+    if (tag == ui->pgMain->currentIndex())
+        return;
+    const QSignalBlocker blocker(ui->pgMain);
+    ui->pgMain->setCurrentIndex(tag);
+    pgMainChange();
+}
+
+void TfrmMain::setNewPicture(int index)
+{
+    m_newPicture = index;
+    ui->dxBarButtonNew->setIcon(m_newPictures[std::size_t(index)]);
+}
+
+void TfrmMain::pgMainChange()
+{
+    ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
+    ui->dxBarButtonPrint->setVisible(true);
+    ui->dxBarButtonPreview->setVisible(true);
+    ui->dxBarButtonNew->setVisible(true);
+    ui->btnMovePart->setVisible(false);
+    ui->btnServiceComplete->setVisible(false);
+    TmodMain* m = m_module;
+    switch (ui->pgMain->currentIndex()) {
+    case Machines:
+        setNewPicture(0);
+        setNavigatorSource(m->srcComputers);
+        ui->dxBarButtonChooseTemplate->setVisible(true);
+        ui->dxBarButtonService->setVisible(true);
+        tidyToolbar();
+        m->tblComputers->refresh();
+        break;
+    case SpareParts:
+        m->qryParts->close();
+        m->qryParts->open();
+        setNewPicture(1);
+        setNavigatorSource(m->srcParts);
+        ui->dxBarButtonChooseTemplate->setVisible(true);
+        ui->dxBarButtonService->setVisible(true);
+        ui->btnMovePart->setVisible(true);
+        break;
+    case Software:
+        m->tblProducts->refresh();
+        setNewPicture(2);
+        setNavigatorSource(m->srcProducts);
+        ui->dxBarButtonChooseTemplate->setVisible(false);
+        ui->dxBarButtonService->setVisible(true);
+        break;
+    case Vendors:
+        m->tblVendors->refresh();
+        setNewPicture(4);
+        setNavigatorSource(m->srcVendors);
+        ui->dxBarButtonChooseTemplate->setVisible(false);
+        ui->dxBarButtonService->setVisible(false);
+        break;
+    case Servicing:
+        m->tblInService->refresh();
+        m->qryServiceCheck->close();
+        m->qryServiceCheck->open();
+        m->qryServiceDue->close();
+        m->qryServiceDue->open();
+        setNewPicture(5);
+        setNavigatorSource(m->srcService);
+        ui->dxBarButtonService->setVisible(false);
+        ui->dxBarButtonNew->setVisible(false);
+        ui->dxBarButtonPrint->setVisible(false);
+        ui->dxBarButtonPreview->setVisible(false);
+        ui->btnServiceComplete->setVisible(true);
+        break;
+    default:
+        break;
+    }
+    tidyToolbar();
+}
+
+void TfrmMain::tidyToolbar()
+{
+    // A separator shows only between two groups that each have a visible button.
+    const QList<QAction*> actions = ui->Standard->actions();
+    bool seenVisible = false;
+    QAction* pending = nullptr;
+    for (QAction* action : actions) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (seenVisible)
+                pending = action;
+            continue;
+        }
+        if (!action->isVisible())
+            continue;
+        if (pending)
+            pending->setVisible(true);
+        pending = nullptr;
+        seenVisible = true;
+    }
+}
+
+void TfrmMain::pgComputerDetailsChange()
+{
+    // "Hardware Components" (1) and "Installed Software" (2) host embedded pages, each
+    // made the first time its tab is shown; "Details" needs nothing.
+}
+
+void TfrmMain::pgSoftwareDetailsChange()
+{
+    // "Media" (1) hosts an embedded page, made the first time its tab is shown.
+}
+
+void TfrmMain::setNavigatorSource(DataSource* source)
+{
+    if (m_navigatorSource == source)
+        return;
+    if (m_navigatorSource && m_navigatorSource->dataset())
+        disconnect(m_navigatorSource->dataset(), nullptr, this, nullptr);
+    m_navigatorSource = source;
+    if (Dataset* d = source ? source->dataset() : nullptr) {
+        connect(d, &Dataset::currentChanged, this, &TfrmMain::updateNavigator);
+        connect(d, &Dataset::stateChanged, this, &TfrmMain::updateNavigator);
+        connect(d, &Dataset::rowsReset, this, &TfrmMain::updateNavigator);
+    }
+    updateNavigator();
+}
+
+void TfrmMain::updateNavigator()
+{
+    Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr;
+    const bool active = d && d->isActive();
+    const int count = active ? d->rowCount() : 0;
+    const int row = active ? d->currentRow() : -1;
+    const bool editing = active && d->isEditing();
+    ui->dxBarDBNavFirst->setEnabled(active && row > 0);
+    ui->dxBarDBNavPrior->setEnabled(active && row > 0);
+    ui->dxBarDBNavNext->setEnabled(active && row >= 0 && row < count - 1);
+    ui->dxBarDBNavLast->setEnabled(active && row >= 0 && row < count - 1);
+    ui->dxBarDBNavPost->setEnabled(editing);
+    ui->dxBarDBNavCancel->setEnabled(editing);
+    ui->dxBarBDBNavRefresh->setEnabled(active);
+}
+
+void TfrmMain::dxBarBDBNavRefreshClick()
+{
+    Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr;
+    if (!d)
+        return;
+    if (ui->pgMain->currentIndex() == SpareParts) {
+        // Parts installed or created elsewhere leave or join the list.
+        d->close();
+        d->open();
+    } else {
+        d->refresh();
+    }
+}
+
+void TfrmMain::tabServicingResize()
+{
+    // Half the page for "Due for servicing", halves rounded to the even neighbour.
+    const int half = int(std::nearbyint(ui->tabServicing->contentsRect().width() / 2.0));
+    ui->GroupDueForService->setFixedWidth(half);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tabServicing && event->type() == QEvent::Resize)
+        guarded([this] { tabServicingResize(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // An edit still open in the detail controls is saved rather than lost; if it cannot
+    // be saved the window stays open so that the user can correct or cancel it.
+    bool settled = true;
+    guarded([&] {
+        for (Dataset* d : m_module->datasets())
+            if (d->isActive())
+                d->checkBrowseMode();
+    });
+    for (Dataset* d : m_module->datasets())
+        if (d->isEditing())
+            settled = false;
+    if (!settled) {
+        event->ignore();
+        return;
+    }
+    if (closeDraw() == 0) {
+        TfrmUpgradeNotice notice(this);
+        notice.exec();
+    }
+    m_placement->save();
+    event->accept();
+}
+
+void TfrmMain::ShowAbout()
+{
+    ::ShowAbout(this);
+}
+
+void TfrmMain::Contents1Click()
+{
+    ShowHelpContext(130);
+}
+
+void TfrmMain::ExitQuarrin()
+{
+    close();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DataSource;
+class FormPlacement;
+class QAction;
+class QListWidgetItem;
+class TmodMain;
+
+namespace Ui {
+class TfrmMain;
+}
+
+// The main window: five pages (Machines, Spare Parts, Software, Vendors, Servicing)
+// chosen from the side bar, each a list with the current record's details edited in
+// place; menus and one toolbar share the commands; the record navigator acts on the list
+// of the page shown. Closing it ends the program.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(TmodMain* module, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void pgMainChange();
+    void pgComputerDetailsChange();
+    void pgSoftwareDetailsChange();
+    void dxSideBar1ItemClick(QListWidgetItem* item);
+    void dxBarBDBNavRefreshClick();
+    void tabServicingResize();
+    void ShowAbout();
+    void Contents1Click();
+    void ExitQuarrin();
+
+    // The navigator's current data source and the "New" button's picture index.
+    DataSource* navigatorSource() const { return m_navigatorSource; }
+    int newPictureIndex() const { return m_newPicture; }
+
+    // Draws 0, 1 or 2 at each close; the upgrade notice shows on 0. Tests replace it.
+    std::function<int()> closeDraw;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bindPages();
+    void setUpBars();
+    void setNavigatorSource(DataSource* source);
+    void updateNavigator();
+    void setNewPicture(int index);
+    void tidyToolbar();
+
+    TmodMain* m_module;
+    FormPlacement* m_placement = nullptr;
+    DataSource* m_navigatorSource = nullptr;
+    int m_newPicture = 0;
+    bool m_shown = false;
+    std::vector<QIcon> m_newPictures;
+    QPointer<QWidget> m_frmComponents, m_frmInstalls, m_frmMedia;
+};

@@ -1,0 +1,182 @@
+#include "widgets/DataControls.h"
+
+#include "app/AppError.h"
+#include "app/Notice.h"
+#include "data/DataSource.h"
+#include "widgets/DateBox.h"
+#include "widgets/VendorBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace {
+
+// The link between one control and one field; a child of the control.
+class FieldLink : public QObject {
+public:
+    FieldLink(DataSource* source, QWidget* control, const QString& fieldName)
+        : QObject(control), m_source(source), m_control(control), m_field(fieldName)
+    {
+        connect(source, &DataSource::datasetChanged, this, &FieldLink::attach);
+        attachControl();
+        attach();
+    }
+
+    ~FieldLink() override
+    {
+        if (m_dataset && m_hook)
+            m_dataset->removeUpdateRecordHook(m_hook);
+    }
+
+private:
+    void attach()
+    {
+        if (m_dataset) {
+            disconnect(m_dataset, nullptr, this, nullptr);
+            if (m_hook)
+                m_dataset->removeUpdateRecordHook(m_hook);
+            m_hook = 0;
+        }
+        m_dataset = m_source->dataset();
+        if (m_dataset) {
+            connect(m_dataset, &Dataset::currentChanged, this, &FieldLink::load);
+            connect(m_dataset, &Dataset::stateChanged, this, &FieldLink::load);
+            connect(m_dataset, &Dataset::fieldChanged, this, [this](const QString&) {
+                if (!m_writing)
+                    load();
+            });
+            if (auto* box = qobject_cast<DateBox*>(m_control))
+                m_hook = m_dataset->addUpdateRecordHook([this, box](Dataset&) { flushDate(box); });
+        }
+        load();
+    }
+
+    const Field* field() const { return m_dataset && m_dataset->isActive() ? m_dataset->findField(m_field) : nullptr; }
+
+    bool editable() const
+    {
+        const Field* f = field();
+        return f && f->kind == FieldKind::Data && !f->readOnly && m_dataset->table();
+    }
+
+    void attachControl()
+    {
+        if (auto* edit = qobject_cast<QLineEdit*>(m_control)) {
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { write(text); });
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(m_control)) {
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+                if (!m_loading)
+                    write(memo->toPlainText());
+            });
+        } else if (auto* date = qobject_cast<DateBox*>(m_control)) {
+            connect(date, &DateBox::edited, this, [this] { guarded([this] { beginEdit(); }); });
+            connect(date, &DateBox::dateChanged, this, [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
+            connect(date, &DateBox::invalidDate, this, [this](const QString& text) {
+                ShowErrorBox(QStringLiteral("'%1' is not a valid date.").arg(text));
+                load();
+            });
+        } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
+            connect(vendor, &VendorBox::vendorChosen, this, [this](int id) { write(id); });
+        } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
+            connect(combo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+                if (!m_loading)
+                    write(text);
+            });
+        }
+    }
+
+    void beginEdit()
+    {
+        if (m_dataset && !m_dataset->isEditing())
+            m_dataset->edit();
+    }
+
+    void write(const QVariant& value)
+    {
+        if (m_loading || !m_dataset)
+            return;
+        m_writing = true;
+        guarded([&] {
+            beginEdit();
+            m_dataset->setValue(m_field, value);
+        });
+        m_writing = false;
+        if (!m_dataset || !m_dataset->isEditing())
+            load(); // the edit was refused: show the stored value again
+    }
+
+    void flushDate(DateBox* box)
+    {
+        const std::optional<QDate> parsed = box->parsedDate();
+        if (!parsed)
+            throw AppError(QStringLiteral("'%1' is not a valid date.").arg(box->lineEdit()->text()));
+        const QVariant value = parsed->isValid() ? QVariant(*parsed) : QVariant();
+        const QVariant stored = m_dataset->value(m_field);
+        if (stored.isNull() != value.isNull() || (!value.isNull() && stored.toDate() != value.toDate()))
+            m_dataset->setValue(m_field, value);
+    }
+
+    void load()
+    {
+        if (!m_control)
+            return;
+        m_loading = true;
+        const Field* f = field();
+        QVariant value;
+        if (f)
+            value = m_dataset->value(m_field);
+        const bool readOnly = !editable();
+        if (auto* edit = qobject_cast<QLineEdit*>(m_control)) {
+            if (f && f->size > 0)
+                edit->setMaxLength(f->size);
+            const QString text = value.toString();
+            if (edit->text() != text)
+                edit->setText(text);
+            edit->setReadOnly(readOnly);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(m_control)) {
+            const QString text = value.toString();
+            if (memo->toPlainText() != text)
+                memo->setPlainText(text);
+            memo->setReadOnly(readOnly);
+        } else if (auto* label = qobject_cast<QLabel*>(m_control)) {
+            label->setText(f ? m_dataset->asText(m_field) : QString());
+        } else if (auto* date = qobject_cast<DateBox*>(m_control)) {
+            date->setDate(value.toDate());
+            date->setReadOnly(readOnly);
+        } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
+            vendor->setVendorId(value.isNull() ? -1 : value.toInt());
+            vendor->setEnabled(!readOnly);
+        } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
+            if (combo->currentText() != value.toString())
+                combo->setCurrentText(value.toString());
+            combo->setEnabled(!readOnly);
+        }
+        m_loading = false;
+    }
+
+    QPointer<DataSource> m_source;
+    QPointer<QWidget> m_control;
+    QPointer<Dataset> m_dataset;
+    QString m_field;
+    int m_hook = 0;
+    bool m_loading = false;
+    bool m_writing = false;
+};
+
+} // namespace
+
+void bindControl(DataSource* source, QWidget* control, const QString& fieldName)
+{
+    new FieldLink(source, control, fieldName);
+}
+
+void setReadOnlyColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    control->setPalette(palette);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class DataSource;
+class QWidget;
+
+// Binds a control to a field of the current row of a data source's dataset: it shows the
+// field's value and, where the control can be edited, typing puts the row into edit state
+// and writes into it (saved by the dataset's post). Supported controls: QLineEdit
+// (length limited to the field's size), QPlainTextEdit (memo), QLabel (read-only text),
+// DateBox, VendorBox (on a key field) and an editable QComboBox. The binding lives as
+// long as the control.
+void bindControl(DataSource* source, QWidget* control, const QString& fieldName);
+
+// Shows a bound control as read-only text in a colour (maroon, navy).
+void setReadOnlyColour(QWidget* control, const QColor& colour);

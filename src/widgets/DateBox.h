@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QToolButton;
+class QCalendarWidget;
+
+// A date entry box: the locale's short date with a four-digit year, a calendar pop-up
+// and an empty state meaning "no date". Empty text, or a text of only blanks and date
+// separators (the blank mask "  /  /    "), reads as no date.
+class DateBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DateBox(QWidget* parent = nullptr);
+
+    // The date shown; invalid when the box is empty or its text is not a date.
+    QDate date() const;
+    // The date typed: nullopt when the text is not a date, an invalid QDate when empty.
+    std::optional<QDate> parsedDate() const;
+    bool isEmpty() const;
+    void setDate(const QDate& date); // an invalid date empties the box
+    void clear() { setDate(QDate()); }
+
+    // Whether a new box starts at today's date.
+    void setDefaultToday(bool today);
+    bool defaultsToToday() const { return m_defaultToday; }
+
+    // Adds a button that empties the box, with a hint.
+    void setClearButton(bool shown, const QString& hint = {});
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    static QString displayFormat();
+    static QString textFor(const QDate& date);
+
+Q_SIGNALS:
+    void edited();                         // the user started changing the text
+    void dateChanged(const QDate& date);   // the user committed a date (invalid: none)
+    void invalidDate(const QString& text); // the user left text that is not a date
+
+private:
+    void commitText();
+    void showCalendar();
+
+    QLineEdit* m_edit;
+    QToolButton* m_calendarButton;
+    QToolButton* m_clearButton = nullptr;
+    bool m_defaultToday = false;
+    bool m_readOnly = false;
+    QString m_committed;
+};

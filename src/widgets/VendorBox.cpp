@@ -1,0 +1,104 @@
+#include "widgets/VendorBox.h"
+
+#include "data/Dataset.h"
+
+#include <QCompleter>
+#include <QLineEdit>
+
+VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(16);
+    setAcceptsTyping(true);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_filling)
+            Q_EMIT vendorChosen(itemData(index).toInt());
+    });
+}
+
+void VendorBox::setAcceptsTyping(bool accepts)
+{
+    setEditable(accepts);
+    if (!accepts)
+        return;
+    lineEdit()->setClearButtonEnabled(false);
+    auto* completer = new QCompleter(model(), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    setCompleter(completer);
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex&) {
+        commitTyped();
+    });
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &VendorBox::commitTyped);
+}
+
+void VendorBox::commitTyped()
+{
+    if (m_filling || !isEditable())
+        return;
+    const QString text = currentText().trimmed();
+    const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
+    if (index >= 0) {
+        setCurrentIndex(index);
+        Q_EMIT vendorChosen(itemData(index).toInt());
+    } else if (text.isEmpty()) {
+        setCurrentIndex(-1);
+        Q_EMIT vendorChosen(-1);
+    }
+    // Text that names no vendor is left for the user to correct; the key is unchanged.
+}
+
+void VendorBox::setSource(Dataset* vendors)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = vendors;
+    if (vendors)
+        connect(vendors, &Dataset::rowsReset, this, &VendorBox::reload);
+    reload();
+}
+
+void VendorBox::reload()
+{
+    QList<QPair<int, QString>> list;
+    if (m_source && m_source->isActive()) {
+        const int count = m_source->rowCount();
+        list.reserve(count);
+        for (int row = 0; row < count; ++row)
+            list.append({m_source->valueAt(row, QStringLiteral("ID")).toInt(),
+                         m_source->valueAt(row, QStringLiteral("Organisation")).toString()});
+    }
+    setVendors(list);
+}
+
+void VendorBox::setVendors(const QList<QPair<int, QString>>& vendors)
+{
+    const int keep = vendorId();
+    m_filling = true;
+    clear();
+    for (const auto& [id, name] : vendors)
+        addItem(name, id);
+    m_filling = false;
+    setVendorId(keep);
+}
+
+int VendorBox::vendorId() const
+{
+    const int index = currentIndex();
+    if (index < 0)
+        return -1;
+    if (isEditable() && currentText().compare(itemText(index), Qt::CaseInsensitive) != 0)
+        return -1;
+    return itemData(index).toInt();
+}
+
+void VendorBox::setVendorId(int id)
+{
+    m_filling = true;
+    const int index = id < 0 ? -1 : findData(id);
+    setCurrentIndex(index);
+    if (index < 0 && isEditable())
+        setEditText(QString());
+    m_filling = false;
+}

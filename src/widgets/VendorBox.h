@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+
+class Dataset;
+
+// A drop-down of the vendors by "Organisation" that yields the chosen vendor's "ID".
+// It shows a vendor only when one matches the key; an empty box means -1. Typing
+// searches the list; where typing is not accepted, only a choice from the list counts.
+class VendorBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit VendorBox(QWidget* parent = nullptr);
+
+    // Lists the rows of a dataset with the fields "ID" and "Organisation", following it as it is re-read.
+    void setSource(Dataset* vendors);
+    void setVendors(const QList<QPair<int, QString>>& vendors);
+
+    int vendorId() const;
+    void setVendorId(int id);
+
+    // With typing accepted the box is editable and completes what is typed.
+    void setAcceptsTyping(bool accepts);
+    bool acceptsTyping() const { return isEditable(); }
+
+Q_SIGNALS:
+    void vendorChosen(int id); // the user chose a vendor, or emptied the box (-1)
+
+private:
+    void reload();
+    void commitTyped();
+
+    QPointer<Dataset> m_source;
+    bool m_filling = false;
+};
