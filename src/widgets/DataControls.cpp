@@ -44,10 +44,7 @@ private:
         if (m_dataset) {
             connect(m_dataset, &Dataset::currentChanged, this, &FieldLink::load);
             connect(m_dataset, &Dataset::stateChanged, this, &FieldLink::load);
-            connect(m_dataset, &Dataset::fieldChanged, this, [this](const QString&) {
-                if (!m_writing)
-                    load();
-            });
+            connect(m_dataset, &Dataset::fieldChanged, this, &FieldLink::load);
             if (auto* box = qobject_cast<DateBox*>(m_control))
                 m_hook = m_dataset->addUpdateRecordHook([this, box](Dataset&) { flushDate(box); });
         }
@@ -121,7 +118,8 @@ private:
 
     void load()
     {
-        if (!m_control)
+        // While the control writes, the dataset's echo of that change must not overwrite it.
+        if (!m_control || m_writing)
             return;
         m_loading = true;
         const Field* f = field();

@@ -2,6 +2,13 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Shows texts readably in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Each test process runs with its own settings file and per-user data directory in a
 // temporary folder, so no test touches the user's real settings or inventory.

@@ -1,0 +1,315 @@
+#include "TestEnvironment.h"
+#include "app/Help.h"
+#include "app/Seams.h"
+#include "data/Database.h"
+#include "data/TmodMain.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/main/TfrmUpgradeNotice.h"
+#include "ui_TfrmMain.h"
+#include "ui_TfrmUpgradeNotice.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<Connection> other;
+    std::unique_ptr<TmodMain> module;
+    std::unique_ptr<TfrmMain> window;
+
+    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
+    QVariant scalar(const char* statement)
+    {
+        QSqlQuery q = other->prepare(QString::fromUtf8(statement));
+        execPrepared(q);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
+    void makeWindow()
+    {
+        window = std::make_unique<TfrmMain>(module.get());
+        window->closeDraw = [] { return 1; };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        dir = std::make_unique<TempDir>();
+        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir->path());
+        createInventory(dir->path());
+        other = std::make_unique<Connection>(dir->path(), QStringLiteral("other-user"));
+        sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour Systems'), (2, 'Beacon IT')");
+        sql("INSERT INTO Computers (ID, Name, VendorID, Description, Status) VALUES (1, 'alpha', 1, 'first', 'OK'), "
+            "(2, 'bravo', 2, 'second', 'Needs Checking'), (3, 'charlie', NULL, 'third', NULL)");
+        sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, 1, 'Disk'), (2, -1, 'Spare fan')");
+        sql("INSERT INTO SoftwareProducts (ProductID, ProductName, Version) VALUES (1, 'Office', '2021')");
+        sql("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, Done) VALUES (1, 1, 1, -1, 1, 0)");
+        module = std::make_unique<TmodMain>();
+        module->modMainCreate();
+        makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        module.reset();
+        other.reset();
+        Connection::closeShared();
+        dir.reset();
+    }
+
+    void startsOnMachinesWithTheFirstTabs()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quarrin Vozi"));
+        QCOMPARE(window->minimumSize(), QSize(640, 480));
+        QCOMPARE(window->ui->pgMain->currentIndex(), 0);
+        QCOMPARE(window->ui->pgComputerDetails->currentIndex(), 0);
+        QCOMPARE(window->ui->pgSoftwareDetails->currentIndex(), 0);
+        QCOMPARE(window->ui->dxSideBar1->count(), 5);
+        QCOMPARE(window->ui->dxSideBar1->item(1)->text(), QStringLiteral("Spare Parts"));
+        QCOMPARE(window->ui->dxSideBar1->item(1)->toolTip(), QStringLiteral("Spare Parts"));
+        QCOMPARE(window->ui->ComputerName->text(), QStringLiteral("alpha"));
+        QCOMPARE(window->ui->ComputerVendor->currentText(), QStringLiteral("Harbour Systems"));
+        QCOMPARE(window->ui->ComputerName->maxLength(), 50);
+        QCOMPARE(window->navigatorSource(), module->srcComputers);
+        QAbstractItemModelTester tester(window->ui->grdComputer->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void clickingTheShownPageChangesNothing()
+    {
+        QSignalSpy refreshed(module->tblComputers, &Dataset::rowsReset);
+        module->tblComputers->next();
+        clickSideBar(0);
+        QCOMPARE(refreshed.count(), 0);
+        QCOMPARE(window->ui->pgMain->currentIndex(), 0);
+        QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("bravo"));
+    }
+
+    void pageChangeSetsTheBarsAndNavigator_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<QString>("shown"); // N New, P Print/Preview, S Service, I Install, C Servicing Complete, T template
+        QTest::newRow("Machines") << 0 << "srcComputers" << 0 << "NPST";
+        QTest::newRow("Spare Parts") << 1 << "srcParts" << 1 << "NPSIT";
+        QTest::newRow("Software") << 2 << "srcProducts" << 2 << "NPS";
+        QTest::newRow("Vendors") << 3 << "srcVendors" << 4 << "NP";
+        QTest::newRow("Servicing after Vendors") << 4 << "srcService" << 5 << "C";
+    }
+    void pageChangeSetsTheBarsAndNavigator()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, source);
+        QFETCH(int, picture);
+        QFETCH(QString, shown);
+        if (page == 4)
+            clickSideBar(3); // the template item keeps what the page before set
+        clickSideBar(page);
+        Ui::TfrmMain& u = *window->ui;
+        QCOMPARE(u.pgMain->currentIndex(), page);
+        QCOMPARE(window->navigatorSource()->objectName(), source);
+        QCOMPARE(window->newPictureIndex(), picture);
+        QCOMPARE(u.dxBarButtonNew->isVisible(), shown.contains(u'N'));
+        QCOMPARE(u.dxBarButtonPrint->isVisible(), shown.contains(u'P'));
+        QCOMPARE(u.dxBarButtonPreview->isVisible(), shown.contains(u'P'));
+        QCOMPARE(u.dxBarButtonService->isVisible(), shown.contains(u'S'));
+        QCOMPARE(u.btnMovePart->isVisible(), shown.contains(u'I'));
+        QCOMPARE(u.btnServiceComplete->isVisible(), shown.contains(u'C'));
+        QCOMPARE(u.dxBarButtonChooseTemplate->isVisible(), shown.contains(u'T'));
+    }
+
+    void leavingServicingHidesServicingComplete()
+    {
+        clickSideBar(4);
+        QVERIFY(window->ui->btnServiceComplete->isVisible());
+        clickSideBar(0);
+        QVERIFY(!window->ui->btnServiceComplete->isVisible());
+        QVERIFY(window->ui->dxBarButtonNew->isVisible());
+    }
+
+    void pagesRereadTheirLists()
+    {
+        // Spare Parts is rebuilt: a part shelved elsewhere joins it.
+        sql("UPDATE Components SET ComputerID = -1 WHERE ID = 1");
+        clickSideBar(1);
+        QCOMPARE(module->qryParts->rowCount(), 2);
+        // Machines is refreshed in place and keeps its current row.
+        module->tblComputers->last();
+        clickSideBar(3);
+        sql("INSERT INTO Computers (Name) VALUES ('aardvark')");
+        clickSideBar(0);
+        QCOMPARE(module->tblComputers->rowCount(), 4);
+        QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("charlie"));
+        QCOMPARE(window->ui->grdComputer->currentIndex().row(), 3);
+        // Servicing re-reads the open logs and both servicing lists.
+        sql("INSERT INTO Service (ComputerID, ItemID, SoftwareID, VendorID, Done) VALUES (2, -1, -1, 2, 0)");
+        sql("UPDATE Computers SET Status = 'Needs Checking' WHERE Name = 'alpha'");
+        clickSideBar(4);
+        QCOMPARE(module->tblInService->rowCount(), 2);
+        QCOMPARE(module->qryServiceCheck->rowCount(), 2);
+    }
+
+    void navigatorFollowsTheRowAndState()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        module->tblComputers->first();
+        QVERIFY(!u.dxBarDBNavFirst->isEnabled() && !u.dxBarDBNavPrior->isEnabled());
+        QVERIFY(u.dxBarDBNavNext->isEnabled() && u.dxBarDBNavLast->isEnabled());
+        QVERIFY(!u.dxBarDBNavPost->isEnabled() && !u.dxBarDBNavCancel->isEnabled());
+        u.dxBarDBNavLast->trigger();
+        QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("charlie"));
+        QVERIFY(u.dxBarDBNavFirst->isEnabled() && u.dxBarDBNavPrior->isEnabled());
+        QVERIFY(!u.dxBarDBNavNext->isEnabled() && !u.dxBarDBNavLast->isEnabled());
+        u.dxBarDBNavPrior->trigger();
+        QCOMPARE(window->ui->ComputerName->text(), QStringLiteral("bravo"));
+        module->tblComputers->edit();
+        QVERIFY(u.dxBarDBNavPost->isEnabled() && u.dxBarDBNavCancel->isEnabled());
+        u.dxBarDBNavCancel->trigger();
+        QVERIFY(!u.dxBarDBNavPost->isEnabled());
+    }
+
+    void editInPlaceThenPostOrCancel()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        u.ComputerDescription->setFocus();
+        u.ComputerDescription->selectAll();
+        QTest::keyClicks(u.ComputerDescription, QStringLiteral("renamed"));
+        QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
+        QVERIFY(!module->RefreshTimer->isActive());
+        QVERIFY(u.dxBarDBNavPost->isEnabled());
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(module->tblComputers->state(), DatasetState::Browse);
+        QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("renamed"));
+        QVERIFY(module->RefreshTimer->isActive());
+
+        QTest::keyClicks(u.ComputerDescription, QStringLiteral(" again"));
+        u.ComputerStatus->setCurrentText(QStringLiteral("Needs Checking"));
+        QCOMPARE(module->tblComputers->value("Status").toString(), QStringLiteral("Needs Checking"));
+        u.dxBarDBNavCancel->trigger();
+        QCOMPARE(u.ComputerDescription->text(), QStringLiteral("renamed"));
+        QCOMPARE(u.ComputerStatus->currentText(), QStringLiteral("OK"));
+        QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("renamed"));
+    }
+
+    void aRefusedPostKeepsTheEdit()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        seams::ScopedRecorder seam;
+        u.ComputerName->selectAll();
+        QTest::keyClick(u.ComputerName, Qt::Key_Delete);
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(seam->errors.size(), 1);
+        QVERIFY(seam->errors[0].contains(QStringLiteral("Field 'Name' must have a value")));
+        QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
+        u.dxBarDBNavCancel->trigger();
+        QCOMPARE(u.ComputerName->text(), QStringLiteral("alpha"));
+    }
+
+    void vendorAndDateControlsWriteTheirFields()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        u.ComputerVendor->setCurrentIndex(u.ComputerVendor->findText(QStringLiteral("Beacon IT")));
+        Q_EMIT u.ComputerVendor->activated(u.ComputerVendor->currentIndex());
+        u.ComputerNextService->lineEdit()->setText(DateBox::textFor(QDate(2027, 2, 3)));
+        Q_EMIT u.ComputerNextService->lineEdit()->editingFinished();
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
+        QCOMPARE(scalar("SELECT \"Next Service\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2027-02-03"));
+    }
+
+    void servicingListsShareTheWidth_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<int>("dueWidth");
+        QTest::newRow("535") << 535 << 268;
+        QTest::newRow("537") << 537 << 268;
+        QTest::newRow("539") << 539 << 270;
+        QTest::newRow("600") << 600 << 300;
+    }
+    void servicingListsShareTheWidth()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(int, dueWidth);
+        clickSideBar(4);
+        window->ui->tabServicing->resize(pageWidth, 400);
+        QCOMPARE(window->ui->GroupDueForService->width(), dueWidth);
+    }
+
+    void placementIsSavedAndRestored()
+    {
+        window->setGeometry(30, 40, 800, 600);
+        window->ui->splComputers->setSizes({230, 500});
+        QTRY_COMPARE(window->ui->grdComputer->width(), 230);
+        window->close();
+        makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->geometry(), QRect(30, 40, 800, 600));
+        QTRY_COMPARE(window->ui->grdComputer->width(), 230);
+    }
+
+    void closingShowsTheUpgradeNoticeOnADrawOfZero()
+    {
+        int shown = 0;
+        window->closeDraw = [] { return 0; };
+        QTimer::singleShot(0, [&] {
+            TfrmUpgradeNotice* notice = nullptr;
+            QTRY_VERIFY((notice = qobject_cast<TfrmUpgradeNotice*>(QApplication::activeModalWidget())) != nullptr);
+            QCOMPARE(notice->parentWidget(), window.get());
+            ++shown;
+            notice->ui->btnOK->click();
+        });
+        QVERIFY(window->close());
+        QCOMPARE(shown, 1);
+
+        makeWindow();
+        window->show();
+        window->closeDraw = [] { return 2; };
+        QVERIFY(window->close()); // no notice: close returns without a modal box
+    }
+
+    void closingSavesAnOpenEdit()
+    {
+        QTest::keyClicks(window->ui->ComputerDescription, QStringLiteral(" kept"));
+        QVERIFY(window->close());
+        QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("first kept"));
+    }
+
+    void f1ShowsThePageTopic()
+    {
+        seams::ScopedRecorder seam;
+        installHelpKey();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->ui->ComputerMake->setFocus();
+        QTest::keyClick(window->ui->ComputerMake, Qt::Key_F1);
+        clickSideBar(3);
+        window->ui->VendorPhone->setFocus();
+        QTest::keyClick(window->ui->VendorPhone, Qt::Key_F1);
+        QCOMPARE(seam->helpContexts, (QList<int>{17, 13}));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestEnvironment::install();
+    QApplication app(argc, argv);
+    TstMainWindow tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_main_window.moc"
