@@ -132,6 +132,10 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
     try {
         openSqlite(db, file, false);
         execOn(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Large inventories are read in many small look-ups: keep pages in memory and
+        // read the file through a memory map rather than a system call per page.
+        execOn(db, QStringLiteral("PRAGMA cache_size=-32768"));
+        execOn(db, QStringLiteral("PRAGMA mmap_size=268435456"));
         if (isOnNetworkFileSystem(dataDirectory))
             execOn(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {
