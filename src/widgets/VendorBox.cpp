@@ -12,7 +12,7 @@ VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
     setAcceptsTyping(true);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!m_filling)
-            Q_EMIT vendorChosen(itemData(index).toInt());
+            report(itemData(index).toInt());
     });
 }
 
@@ -41,12 +41,21 @@ void VendorBox::commitTyped()
     const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
     if (index >= 0) {
         setCurrentIndex(index);
-        Q_EMIT vendorChosen(itemData(index).toInt());
+        report(itemData(index).toInt());
     } else if (text.isEmpty()) {
         setCurrentIndex(-1);
-        Q_EMIT vendorChosen(-1);
+        report(-1);
     }
     // Text that names no vendor is left for the user to correct; the key is unchanged.
+}
+
+void VendorBox::report(int id)
+{
+    // One choice is reported once, however many of the combo's signals announce it.
+    if (id == m_reported)
+        return;
+    m_reported = id;
+    Q_EMIT vendorChosen(id);
 }
 
 void VendorBox::setSource(Dataset* vendors)
@@ -97,6 +106,7 @@ void VendorBox::setVendorId(int id)
 {
     m_filling = true;
     const int index = id < 0 ? -1 : findData(id);
+    m_reported = index < 0 ? -1 : id;
     setCurrentIndex(index);
     if (index < 0 && isEditable())
         setEditText(QString());

@@ -31,7 +31,9 @@ Q_SIGNALS:
 private:
     void reload();
     void commitTyped();
+    void report(int id);
 
     QPointer<Dataset> m_source;
     bool m_filling = false;
+    int m_reported = -1;
 };

@@ -1,0 +1,155 @@
+#include "TestEnvironment.h"
+#include "widgets/DateBox.h"
+#include "widgets/VendorBox.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+class TstWidgets : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dateBoxShowsFourDigitYearsAndReadsBack()
+    {
+        QVERIFY(DateBox::displayFormat().contains(QStringLiteral("yyyy")));
+        DateBox box;
+        QVERIFY(box.isEmpty());
+        QVERIFY(!box.date().isValid());
+        box.setDate(QDate(1999, 12, 31));
+        QVERIFY(box.lineEdit()->text().contains(QStringLiteral("1999")));
+        QCOMPARE(box.date(), QDate(1999, 12, 31));
+        box.clear();
+        QVERIFY(box.isEmpty());
+    }
+
+    void dateBoxBlankTextsMeanNoDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank mask") << QStringLiteral("  /  /    ");
+        QTest::newRow("spaces") << QStringLiteral("   ");
+    }
+    void dateBoxBlankTextsMeanNoDate()
+    {
+        QFETCH(QString, text);
+        DateBox box;
+        box.setDate(QDate(2024, 5, 6));
+        box.lineEdit()->setText(text);
+        QVERIFY(box.isEmpty());
+        QVERIFY(box.parsedDate().has_value());
+        QVERIFY(!box.parsedDate()->isValid());
+    }
+
+    void dateBoxCommitsTypedDatesAndReportsBadOnes()
+    {
+        DateBox box;
+        QSignalSpy changed(&box, &DateBox::dateChanged);
+        QSignalSpy invalid(&box, &DateBox::invalidDate);
+        box.lineEdit()->setText(DateBox::textFor(QDate(2026, 2, 28)));
+        Q_EMIT box.lineEdit()->editingFinished();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toDate(), QDate(2026, 2, 28));
+        box.lineEdit()->setText(QStringLiteral("31 Febtember"));
+        Q_EMIT box.lineEdit()->editingFinished();
+        QCOMPARE(invalid.count(), 1);
+        QVERIFY(!box.parsedDate().has_value());
+        QVERIFY(!box.date().isValid());
+    }
+
+    void dateBoxDefaultsToTodayOnlyWhenAsked()
+    {
+        DateBox plain;
+        QVERIFY(plain.isEmpty());
+        DateBox today;
+        today.setDefaultToday(true);
+        QCOMPARE(today.date(), QDate::currentDate());
+    }
+
+    void dateBoxCalendarAndClearButton()
+    {
+        DateBox box;
+        box.setClearButton(true, QStringLiteral("Clear Service Schedule"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QSignalSpy changed(&box, &DateBox::dateChanged);
+        QTest::mouseClick(box.findChild<QToolButton*>(QStringLiteral("btnCalendar")), Qt::LeftButton);
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = QApplication::activePopupWidget()
+                                    ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                                    : nullptr) != nullptr);
+        Q_EMIT calendar->clicked(QDate(2030, 7, 1));
+        QCOMPARE(box.date(), QDate(2030, 7, 1));
+        QCOMPARE(changed.count(), 1);
+        auto* clear = box.findChild<QToolButton*>(QStringLiteral("btnClear"));
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear Service Schedule"));
+        clear->click();
+        QVERIFY(box.isEmpty());
+        QCOMPARE(changed.count(), 2);
+        box.setReadOnly(true);
+        clear->click();
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void vendorBoxYieldsKeysAndMinusOneForNone()
+    {
+        VendorBox box;
+        box.setVendors({{4, QStringLiteral("Beacon IT")}, {9, QStringLiteral("Harbour Systems")}});
+        QCOMPARE(box.vendorId(), -1);
+        box.setVendorId(9);
+        QCOMPARE(box.currentText(), QStringLiteral("Harbour Systems"));
+        QCOMPARE(box.vendorId(), 9);
+        box.setVendorId(77); // no vendor with that key: shown empty
+        QCOMPARE(box.currentText(), QString());
+        QCOMPARE(box.vendorId(), -1);
+        // A reload keeps the chosen vendor.
+        box.setVendorId(4);
+        box.setVendors({{1, QStringLiteral("Acme")}, {4, QStringLiteral("Beacon IT")}});
+        QCOMPARE(box.vendorId(), 4);
+    }
+
+    void vendorBoxTypingFindsAVendorIgnoringCase()
+    {
+        VendorBox box;
+        box.setVendors({{4, QStringLiteral("Beacon IT")}, {9, QStringLiteral("Harbour Systems")}});
+        QSignalSpy chosen(&box, &VendorBox::vendorChosen);
+        box.lineEdit()->setText(QStringLiteral("harbour systems"));
+        Q_EMIT box.lineEdit()->editingFinished();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 9);
+        QCOMPARE(box.vendorId(), 9);
+        box.lineEdit()->setText(QStringLiteral("Nobody"));
+        Q_EMIT box.lineEdit()->editingFinished();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(box.vendorId(), -1);
+        box.lineEdit()->clear();
+        Q_EMIT box.lineEdit()->editingFinished();
+        QCOMPARE(chosen.last().at(0).toInt(), -1);
+    }
+
+    void vendorBoxWithoutTypingOnlyOffersItsList()
+    {
+        VendorBox box;
+        box.setAcceptsTyping(false);
+        box.setVendors({{4, QStringLiteral("Beacon IT")}});
+        QVERIFY(!box.isEditable());
+        QSignalSpy chosen(&box, &VendorBox::vendorChosen);
+        box.setCurrentIndex(0);
+        Q_EMIT box.activated(0);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(box.vendorId(), 4);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestEnvironment::install();
+    QApplication app(argc, argv);
+    TstWidgets tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_widgets.moc"
