@@ -1,0 +1,28 @@
+// InstallKeeper: records and removes installations of software on machines.
+
+#include "keepers/KeeperSupport.h"
+
+using namespace keeper;
+
+KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation* installation)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.insert("InstalledSoftware.DB", {{"ComputerID", installation->ComputerID},
+                                              {"ProductID", installation->ProductID},
+                                              {"Notes", lines(installation->Notes)}});
+        });
+    });
+}
+
+KEEPER_ENTRY void QN_SoftwareInstallations_DeleteInstallation(qint32 key)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.exec(QStringLiteral("DELETE FROM \"InstalledSoftware\" WHERE \"ID\" = ?"), {key});
+            s.removeCustomValues("Installations", {key});
+        });
+    });
+}

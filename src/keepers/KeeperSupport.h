@@ -1,0 +1,47 @@
+#pragma once
+
+#include "records/InventoryObjects.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Connection;
+
+#define KEEPER_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace keeper {
+
+// Runs the body of an entry point: any error is left for the caller instead of crossing
+// the library boundary.
+void run(const std::function<void()>& body);
+
+// One connection to the data directory's database for the length of one call.
+class Session {
+public:
+    Session();
+    ~Session();
+    // Runs the writes in one transaction: all of them or none.
+    void write(const std::function<void()>& work);
+    // Inserts a row; blank values are left out. Returns the new key. Texts longer than
+    // their field are refused with the field's name and size.
+    qint64 insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values);
+    // Runs a statement with bound values; returns the number of rows changed.
+    int exec(const QString& sql, const QVariantList& values = {});
+    // Removes the custom field values of a record of a category ("Vendors", "Parts", ...).
+    void removeCustomValues(const char* category, const QVariantList& recordKeys);
+    Connection& connection() { return *m_connection; }
+
+private:
+    std::unique_ptr<Connection> m_connection;
+};
+
+// Values as they are stored: empty text and no date are blank.
+QVariant text(const QString& value);
+QVariant lines(const TLines& value);
+QVariant date(double days);
+
+} // namespace keeper

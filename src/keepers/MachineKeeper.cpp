@@ -1,0 +1,74 @@
+// MachineKeeper: creates a machine with its parts and installations, and deletes machines.
+
+#include "keepers/KeeperSupport.h"
+
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+using namespace keeper;
+
+KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            const qint64 id = s.insert("Computers.DB", {{"Name", text(machine->Name)},
+                                                        {"Description", text(machine->Description)},
+                                                        {"Serial Number", text(machine->SerialNumber)},
+                                                        {"Location", text(machine->Location)},
+                                                        {"Desk/User", text(machine->User)},
+                                                        {"VendorID", machine->VendorID},
+                                                        {"Make", text(machine->Make)},
+                                                        {"Model", text(machine->Model)},
+                                                        {"Purchase Date", date(machine->PurchaseDate)},
+                                                        {"Warranty Details", text(machine->WarrantyDetails)},
+                                                        {"Next Service", date(machine->NextService)},
+                                                        {"Notes", lines(machine->Notes)},
+                                                        {"Status", text(machine->Status)}});
+            for (int i = 0; i < machine->Parts.Count(); ++i) {
+                const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
+                const TPart* full = dynamic_cast<const TPart*>(part);
+                s.insert("Components.DB", {{"ComputerID", id},
+                                           {"Description", text(part->Description)},
+                                           {"Serial Number", full ? text(full->SerialNumber) : QVariant()},
+                                           {"VendorID", part->VendorID},
+                                           {"Make", text(part->Make)},
+                                           {"Model", text(part->Model)},
+                                           {"Purchase Date", full ? date(full->PurchaseDate) : QVariant()},
+                                           {"Warranty Details", text(part->WarrantyDetails)},
+                                           {"Notes", lines(part->Notes)}});
+            }
+            for (int i = 0; i < machine->Installations.Count(); ++i) {
+                const TSoftwareInstallation* installation = machine->Installations.Items(i);
+                s.insert("InstalledSoftware.DB", {{"ComputerID", id},
+                                                  {"ProductID", installation->ProductID},
+                                                  {"Notes", lines(installation->Notes)}});
+            }
+        });
+    });
+}
+
+// The machine goes; its components go back on the shelf as spare parts and its
+// installations go with it. Service logs keep their references.
+KEEPER_ENTRY void QN_Computers_DeleteComputer(qint32 key)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            QVariantList installations;
+            QSqlQuery query = s.connection().prepare(
+                QStringLiteral("SELECT \"ID\" FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?"));
+            query.addBindValue(key);
+            execPrepared(query);
+            while (query.next())
+                installations << query.value(0);
+            query.finish();
+            s.exec(QStringLiteral("DELETE FROM \"Computers\" WHERE \"ID\" = ?"), {key});
+            s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = -1 WHERE \"ComputerID\" = ?"), {key});
+            s.exec(QStringLiteral("DELETE FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?"), {key});
+            s.removeCustomValues("Installations", installations);
+            s.removeCustomValues("Computers", {key});
+        });
+    });
+}

@@ -1,0 +1,31 @@
+// MediaKeeper: creates and deletes software media.
+
+#include "keepers/KeeperSupport.h"
+
+using namespace keeper;
+
+KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.insert("SoftwareMedia.DB", {{"ProductID", medium->ProductID},
+                                          {"VendorID", medium->VendorID},
+                                          {"Media", text(medium->Media)},
+                                          {"SerialNo", text(medium->SerialNo)},
+                                          {"Licenses", medium->Licenses},
+                                          {"Notes", lines(medium->Notes)}});
+        });
+    });
+}
+
+KEEPER_ENTRY void QN_SoftwareMedia_DeleteMedium(qint32 key)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.exec(QStringLiteral("DELETE FROM \"SoftwareMedia\" WHERE \"MediaID\" = ?"), {key});
+            s.removeCustomValues("Media", {key});
+        });
+    });
+}

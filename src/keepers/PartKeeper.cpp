@@ -1,0 +1,59 @@
+// PartKeeper: creates, deletes, installs and uninstalls parts.
+
+#include "keepers/KeeperSupport.h"
+
+#include "app/AppError.h"
+
+using namespace keeper;
+
+KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.insert("Components.DB", {{"ComputerID", part->ComputerID},
+                                       {"Description", text(part->Description)},
+                                       {"Serial Number", text(part->SerialNumber)},
+                                       {"VendorID", part->VendorID},
+                                       {"Make", text(part->Make)},
+                                       {"Model", text(part->Model)},
+                                       {"Purchase Date", date(part->PurchaseDate)},
+                                       {"Warranty Details", text(part->WarrantyDetails)},
+                                       {"Notes", lines(part->Notes)}});
+        });
+    });
+}
+
+KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
+{
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.exec(QStringLiteral("DELETE FROM \"Components\" WHERE \"ID\" = ?"), {key});
+            s.removeCustomValues("Parts", {key});
+        });
+    });
+}
+
+namespace {
+
+void placePart(qint32 part, qint32 machine)
+{
+    Session s;
+    s.write([&] {
+        if (s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"), {machine, part}) == 0)
+            throw AppError(QStringLiteral("The part no longer exists; it may have been deleted by another user."));
+    });
+}
+
+} // namespace
+
+KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
+{
+    run([&] { placePart(part, machine); });
+}
+
+KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
+{
+    run([&] { placePart(part, -1); });
+}

@@ -1,0 +1,324 @@
+#include "TestEnvironment.h"
+#include "app/AppError.h"
+#include "data/Database.h"
+#include "records/InventoryObjects.h"
+#include "records/StoreLibrary.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Every entry point called through the real gateway on a temporary inventory.
+class KeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::clearSettings();
+        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir.path());
+        createInventory(dir.path());
+        db = std::make_unique<Connection>(dir.path(), QStringLiteral("checker"));
+    }
+    void TearDown() override { db.reset(); }
+
+    void sql(const QString& statement) { db->exec(statement); }
+    QVariant scalar(const QString& statement)
+    {
+        QSqlQuery q = db->prepare(statement);
+        execPrepared(q);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    int count(const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, where)).toInt();
+    }
+
+    TempDir dir;
+    std::unique_ptr<Connection> db;
+};
+
+TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
+{
+    TVendor vendor;
+    vendor.ID = 999; // ignored: the table assigns the key
+    vendor.Organisation = "Harbour Systems";
+    vendor.PostalAddress.SetText("PO Box 12\nBramley\nBR4 8AB");
+    vendor.Phone = "555-1";
+    vendor.Email = "sales@harbour.example";
+    callStore("VendorKeeper", "QN_Vendors_NewVendor", &vendor);
+    EXPECT_EQ(scalar("SELECT ID FROM Vendors").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT \"Postal Address\" FROM Vendors").toString(), "PO Box 12\nBramley\nBR4 8AB");
+    EXPECT_EQ(scalar("SELECT \"E-mail\" FROM Vendors").toString(), "sales@harbour.example");
+    EXPECT_EQ(count("Vendors", "Contact IS NULL AND Fax IS NULL AND Notes IS NULL AND \"Physical Address\" IS NULL"), 1);
+
+    TVendor onlyName;
+    onlyName.Organisation = "Beacon IT";
+    callStore("VendorKeeper", "QN_Vendors_NewVendor", &onlyName);
+    EXPECT_EQ(count("Vendors"), 2);
+}
+
+TEST_F(KeeperTest, FailuresComeBackWithTheirMessageAndWriteNothing)
+{
+    TVendor unnamed; // "Organisation" is required
+    try {
+        callStore("VendorKeeper", "QN_Vendors_NewVendor", &unnamed);
+        FAIL() << "a vendor without a name was accepted";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("Organisation"), -1) << e.what();
+    }
+    TVendor tooLong;
+    tooLong.Organisation = QString(51, u'x');
+    try {
+        callStore("VendorKeeper", "QN_Vendors_NewVendor", &tooLong);
+        FAIL() << "an oversized name was accepted";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("'Organisation' is too long"), -1) << e.what();
+        EXPECT_NE(e.message().indexOf("50"), -1) << e.what();
+    }
+    EXPECT_EQ(count("Vendors"), 0);
+}
+
+TEST_F(KeeperTest, GatewayFailureTexts)
+{
+    try {
+        StoreLibrary library(QStringLiteral("NoSuchKeeper"));
+        FAIL() << "a missing library loaded";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("[LoadLibrary Fail] GetLastError reports: 2 (")) << e.what();
+        EXPECT_NE(e.message().indexOf("NoSuchKeeper.so"), -1) << e.what();
+    }
+    try {
+        callStore("VendorKeeper", "QN_Vendors_NoSuchEntry", 1);
+        FAIL() << "a missing entry point was found";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("[GetProcAddress Fail] GetLastError reports: 127 (")) << e.what();
+        EXPECT_NE(e.message().indexOf("QN_Vendors_NoSuchEntry"), -1) << e.what();
+    }
+    // A file that is not a library.
+    TempDir other;
+    QFile fake(other.filePath("BrokenKeeper.so"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a library");
+    fake.close();
+    const QString before = StoreLibrary::directory();
+    StoreLibrary::setDirectory(other.path());
+    try {
+        StoreLibrary library(QStringLiteral("BrokenKeeper"));
+        ADD_FAILURE() << "a broken library loaded";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("[LoadLibrary Fail] GetLastError reports: 126 (")) << e.what();
+    }
+    StoreLibrary::setDirectory(before);
+}
+
+TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
+{
+    TPart part;
+    part.ComputerID = -1;
+    part.Description = "Spare fan";
+    part.VendorID = -1;
+    part.PurchaseDate = daysFromDate(QDate(2026, 1, 31));
+    part.Notes.SetText("from a retired machine");
+    callStore("PartKeeper", "QN_Parts_NewPart", &part);
+    EXPECT_EQ(scalar("SELECT ComputerID || '/' || VendorID || '/' || \"Purchase Date\" FROM Components").toString(),
+              "-1/-1/2026-01-31");
+    EXPECT_EQ(count("Components", "\"Serial Number\" IS NULL AND Make IS NULL"), 1);
+
+    TPart undated;
+    undated.ComputerID = -1;
+    undated.Description = "Cable";
+    undated.PurchaseDate = kNoDate;
+    callStore("PartKeeper", "QN_Parts_NewPart", &undated);
+    EXPECT_EQ(count("Components", "\"Purchase Date\" IS NULL"), 1);
+
+    callStore("PartKeeper", "QN_Parts_InstallPart", 7, 1);
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), 7);
+    callStore("PartKeeper", "QN_Parts_UninstallPart", 1);
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), -1);
+    EXPECT_THROW(callStore("PartKeeper", "QN_Parts_InstallPart", 7, 42), AppError); // no such part
+
+    sql("INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES (1, 1, 'Bin A', 'Parts'), "
+        "(1, 1, 'AT1', 'Computers')");
+    callStore("PartKeeper", "QN_Parts_DeletePart", 1);
+    EXPECT_EQ(count("Components", "ID = 1"), 0);
+    EXPECT_EQ(count("CustomValues", "FieldType = 'Parts'"), 0);
+    EXPECT_EQ(count("CustomValues", "FieldType = 'Computers'"), 1); // another record's value stays
+}
+
+TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
+{
+    TComputer machine;
+    machine.Name = "WS-01";
+    machine.User = "Ann";
+    machine.VendorID = 3;
+    machine.NextService = kNoDate;
+    machine.PurchaseDate = daysFromDate(QDate(2026, 12, 13));
+    machine.Status = "OK";
+    for (const char* description : {"Disk", "Memory"}) {
+        auto* part = new TPart;
+        part->Description = description;
+        part->ComputerID = 555; // the new machine's key is used instead
+        part->PurchaseDate = kNoDate;
+        machine.Parts.Add(part);
+    }
+    auto* office = new TSoftwareInstallation;
+    office->ProductID = 4;
+    machine.Installations.Add(office);
+    callStore("MachineKeeper", "QN_Computers_NewComputer", &machine);
+    const int id = scalar("SELECT ID FROM Computers WHERE Name = 'WS-01'").toInt();
+    EXPECT_EQ(scalar("SELECT \"Desk/User\" FROM Computers").toString(), "Ann");
+    EXPECT_EQ(count("Computers", "\"Next Service\" IS NULL AND \"Purchase Date\" = '2026-12-13'"), 1);
+    EXPECT_EQ(count("Components", QStringLiteral("ComputerID = %1").arg(id)), 2);
+    EXPECT_EQ(count("InstalledSoftware", QStringLiteral("ComputerID = %1 AND ProductID = 4").arg(id)), 1);
+}
+
+TEST_F(KeeperTest, NewMachineRollsBackWholeWhenOnePartFails)
+{
+    TComputer machine;
+    machine.Name = "WS-02";
+    auto* good = new TPart;
+    good->Description = "Disk";
+    machine.Parts.Add(good);
+    machine.Parts.Add(new TPart); // no description: refused
+    auto* install = new TSoftwareInstallation;
+    install->ProductID = 1;
+    machine.Installations.Add(install);
+    EXPECT_THROW(callStore("MachineKeeper", "QN_Computers_NewComputer", &machine), AppError);
+    EXPECT_EQ(count("Computers"), 0);
+    EXPECT_EQ(count("Components"), 0);
+    EXPECT_EQ(count("InstalledSoftware"), 0);
+}
+
+TEST_F(KeeperTest, DeletesLeaveNoOrphans)
+{
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour'), (2, 'Beacon')");
+    sql("INSERT INTO Computers (ID, Name, VendorID) VALUES (1, 'WS-01', 1), (2, 'WS-02', 2)");
+    sql("INSERT INTO Components (ID, ComputerID, Description, VendorID) VALUES (1, 1, 'Disk', 1), (2, 2, 'Memory', 2)");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office'), (2, 'CAD')");
+    sql("INSERT INTO SoftwareMedia (MediaID, ProductID, VendorID, Media, Licenses) VALUES (1, 1, 1, 'DVD', 5), "
+        "(2, 2, 2, 'DVD', 1)");
+    sql("INSERT INTO InstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 1, 1), (2, 2, 1), (3, 1, 2)");
+    sql("INSERT INTO DefaultComputers (ID, Description, VendorID) VALUES (1, 'Desk PC', 1)");
+    sql("INSERT INTO DefaultComponents (ID, ComputerID, Description, VendorID) VALUES (1, 1, 'Disk', 1)");
+    sql("INSERT INTO DefaultInstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 1, 1), (2, 1, 2)");
+    sql("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, Done) VALUES (1, 1, 1, 1, 1, 0)");
+    sql("INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES (1, 1, 'v', 'Vendors'), "
+        "(2, 1, 'm', 'Computers'), (3, 1, 'i', 'Installations'), (4, 1, 'p', 'Products'), (5, 1, 'd', 'Media'), "
+        "(6, 1, 's', 'Servicing')");
+
+    // A vendor: every reference becomes "no vendor"; the service log keeps its key.
+    callStore("VendorKeeper", "QN_Vendors_DeleteVendor", 1);
+    EXPECT_EQ(count("Vendors"), 1);
+    for (const char* table : {"Computers", "Components", "SoftwareMedia", "DefaultComputers", "DefaultComponents"})
+        EXPECT_EQ(count(QLatin1String(table), "VendorID = 1"), 0) << table;
+    EXPECT_EQ(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), -1);
+    EXPECT_EQ(scalar("SELECT VendorID FROM Service WHERE ID = 1").toInt(), 1);
+    EXPECT_EQ(count("CustomValues", "FieldType = 'Vendors'"), 0);
+
+    // A machine: its parts go to the shelf, its installations go.
+    callStore("MachineKeeper", "QN_Computers_DeleteComputer", 1);
+    EXPECT_EQ(count("Computers", "ID = 1"), 0);
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), -1);
+    EXPECT_EQ(count("InstalledSoftware", "ComputerID = 1"), 0);
+    EXPECT_EQ(count("CustomValues", "FieldType IN ('Computers', 'Installations')"), 0);
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Service WHERE ID = 1").toInt(), 1);
+
+    // A product: its media, installations and template software go.
+    callStore("ProductKeeper", "QN_SoftwareProducts_DeleteProduct", 1);
+    EXPECT_EQ(count("SoftwareProducts", "ProductID = 1"), 0);
+    EXPECT_EQ(count("SoftwareMedia", "ProductID = 1"), 0);
+    EXPECT_EQ(count("InstalledSoftware", "ProductID = 1"), 0);
+    EXPECT_EQ(count("DefaultInstalledSoftware", "ProductID = 1"), 0);
+    EXPECT_EQ(count("DefaultInstalledSoftware", "ProductID = 2"), 1);
+    EXPECT_EQ(count("CustomValues", "FieldType IN ('Products', 'Media')"), 0);
+
+    // A medium, an installation and a service log: just their rows and values.
+    callStore("MediaKeeper", "QN_SoftwareMedia_DeleteMedium", 2);
+    EXPECT_EQ(count("SoftwareMedia"), 0);
+    callStore("InstallKeeper", "QN_SoftwareInstallations_DeleteInstallation", 3);
+    EXPECT_EQ(count("InstalledSoftware"), 0);
+    callStore("ServiceKeeper", "QN_Service_DeleteServiceLog", 1);
+    EXPECT_EQ(count("Service"), 0);
+    EXPECT_EQ(count("CustomValues"), 0);
+}
+
+TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
+{
+    TServiceLog log;
+    log.ComputerID = -1;
+    log.ItemID = 4;
+    log.SoftwareID = -1;
+    log.VendorID = 2;
+    log.ServiceDate = daysFromDate(QDate(2026, 5, 1));
+    log.RepairDate = kNoDate;
+    log.Technician = "R. Patel";
+    log.Details.SetText("Removed component.\nChecked fan.");
+    callStore("ServiceKeeper", "QN_Service_NewServiceLog", &log);
+    EXPECT_EQ(scalar("SELECT ComputerID || '/' || ItemID || '/' || SoftwareID || '/' || Done || '/' || "
+                     "\"Service Date\" || '/' || coalesce(\"Repair Date\", 'blank') FROM Service")
+                  .toString(),
+              "-1/4/-1/0/2026-05-01/blank");
+    EXPECT_EQ(scalar("SELECT Details FROM Service").toString(), "Removed component.\nChecked fan.");
+
+    TSoftwareProduct product;
+    product.ProductName = "Office";
+    product.Publisher = "Microsoft";
+    product.Version = "2021";
+    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", &product);
+    EXPECT_EQ(count("SoftwareProducts", "ProductName = 'Office' AND Platform IS NULL"), 1);
+
+    TSoftwareMedium medium;
+    medium.ProductID = 1;
+    medium.VendorID = -1;
+    medium.Media = "DVD";
+    medium.Licenses = 25;
+    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", &medium);
+    EXPECT_EQ(scalar("SELECT Licenses FROM SoftwareMedia WHERE ProductID = 1").toInt(), 25);
+    EXPECT_EQ(count("SoftwareMedia", "SerialNo IS NULL"), 1);
+
+    TSoftwareInstallation installation;
+    installation.ComputerID = 3;
+    installation.ProductID = 1;
+    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", &installation);
+    EXPECT_EQ(count("InstalledSoftware", "ComputerID = 3 AND ProductID = 1 AND Notes IS NULL"), 1);
+}
+
+TEST_F(KeeperTest, TemplatesComeBackFilled)
+{
+    sql("INSERT INTO DefaultComputers (ID, Description, Location, \"Desk/User\", VendorID, Make, Model, "
+        "\"Warranty Details\", Notes, Status) VALUES (4, 'Desk PC', 'Floor 1', 'Reception', 2, 'Dell', 'OptiPlex', "
+        "'3 years', 'line one\nline two', 'OK')");
+    sql("INSERT INTO DefaultComponents (ID, ComputerID, Description, VendorID, Make) VALUES (1, 4, 'Disk', 2, 'WD'), "
+        "(2, 4, 'Memory', NULL, 'Crucial'), (3, -1, 'Spare keyboard', 1, 'Logitech')");
+    sql("INSERT INTO DefaultInstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 4, 7), (2, 4, 8)");
+
+    {
+        StoreLibrary library(QStringLiteral("MachineTemplateKeeper"));
+        std::unique_ptr<TComputerTemplate> machine(
+            library.call<TComputerTemplate*>("QN_ComputerTemplates_WithID", qint32(4)));
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(machine->Description, "Desk PC");
+        EXPECT_EQ(machine->User, "Reception");
+        EXPECT_EQ(machine->VendorID, 2);
+        EXPECT_EQ(machine->Notes.Count(), 2);
+        ASSERT_EQ(machine->PartTemplates.Count(), 2);
+        EXPECT_EQ(machine->PartTemplates.Items(0)->Description, "Disk");
+        EXPECT_EQ(machine->PartTemplates.Items(1)->VendorID, -1);
+        ASSERT_EQ(machine->InstallationTemplates.Count(), 2);
+        EXPECT_EQ(machine->InstallationTemplates.Items(1)->ProductID, 8);
+        // The record is destroyed here, before the library is unloaded.
+    }
+    {
+        StoreLibrary library(QStringLiteral("PartTemplateKeeper"));
+        std::unique_ptr<TPartTemplate> part(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(3)));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->Description, "Spare keyboard");
+        EXPECT_EQ(part->ComputerID, -1);
+        EXPECT_EQ(part->Make, "Logitech");
+        EXPECT_THROW(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(99)), AppError);
+    }
+}
+
+} // namespace
