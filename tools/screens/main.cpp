@@ -10,6 +10,8 @@
 #include "app/TfrmSplash.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/servicing/QN_Dlg_EditVendor.h"
+#include "ui/servicing/QN_Dlg_NewVendor.h"
 #include "ui_TfrmMain.h"
 
 #include <QApplication>
@@ -91,6 +93,15 @@ int main(int argc, char* argv[])
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
             ok = saved && ok;
         }
+
+        // The dialogs, over the same inventory.
+        TfrmNewVendor newVendor;
+        ok = save(&newVendor, outDir, QStringLiteral("QN_Dlg_NewVendor")) && ok;
+        TfrmEditVendor editVendor;
+        if (module.tblVendors->isActive() && !module.tblVendors->isEmpty())
+            guarded([&] { editVendor.loadVendor(module.tblVendors->value(QStringLiteral("ID")).toInt()); });
+        ok = save(&editVendor, outDir, QStringLiteral("QN_Dlg_EditVendor")) && ok;
+        editVendor.tblVendors->cancel();
     }
 
     ShowHelpContext(130);

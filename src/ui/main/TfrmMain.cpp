@@ -124,12 +124,20 @@ void TfrmMain::setUpBars()
 
     // Commands whose windows are not part of the program yet stay unavailable.
     for (QAction* pending :
-         {ui->dxBarButtonNew, ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct,
-          ui->btnNewVendor, ui->dxBarButtonPrint, ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService,
-          ui->btnMovePart, ui->btnServiceComplete, ui->dxBarButtonDelete, ui->actExport, ui->actTemplateDesk,
-          ui->actReportLoom, ui->RepairDatabases1, ui->dxBarButtonTalvork})
+         {ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct, ui->dxBarButtonPrint,
+          ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService, ui->btnMovePart, ui->btnServiceComplete,
+          ui->actExport, ui->actTemplateDesk, ui->actReportLoom, ui->RepairDatabases1, ui->dxBarButtonTalvork})
         pending->setEnabled(false);
-    ui->btnEmailVendor->setEnabled(false);
+
+    const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
+        {ui->dxBarButtonNew, &TfrmMain::dxBarButtonNewClick},
+        {ui->dxBarButtonDelete, &TfrmMain::dxBarButtonDeleteClick},
+        {ui->btnNewVendor, &TfrmMain::btnNewVendorClick},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
+    connect(ui->btnEmailVendor, &QToolButton::clicked, this, [this] { guarded([this] { EmailVendor(); }); });
+    connect(ui->grdVendor, &DataGrid::rowDoubleClicked, this, [this] { guarded([this] { EditVendor(); }); });
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
@@ -345,6 +353,10 @@ void TfrmMain::pgMainChange()
     default:
         break;
     }
+    // "New" and "Delete" act where their page's command exists.
+    const bool vendors = ui->pgMain->currentIndex() == Vendors;
+    ui->dxBarButtonNew->setEnabled(vendors);
+    ui->dxBarButtonDelete->setEnabled(vendors);
     tidyToolbar();
 }
 

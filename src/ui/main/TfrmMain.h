@@ -40,6 +40,14 @@ public:
     void Contents1Click();
     void ExitQuarrin();
 
+    // Record commands.
+    void dxBarButtonNewClick();
+    void dxBarButtonDeleteClick();
+    void btnNewVendorClick();
+    void btnDeletevendorClick();
+    void EditVendor();
+    void EmailVendor();
+
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
     int newPictureIndex() const { return m_newPicture; }

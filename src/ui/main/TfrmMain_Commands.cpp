@@ -1,0 +1,72 @@
+// The main window's record commands.
+
+#include "ui/main/TfrmMain.h"
+
+#include "app/Notice.h"
+#include "data/TmodMain.h"
+#include "records/StoreLibrary.h"
+#include "ui/servicing/QN_Dlg_EditVendor.h"
+#include "ui/servicing/QN_Dlg_NewVendor.h"
+#include "ui_TfrmMain.h"
+
+namespace {
+
+enum Page { Machines = 0, SpareParts = 1, Software = 2, Vendors = 3, Servicing = 4 };
+
+} // namespace
+
+void TfrmMain::dxBarButtonNewClick()
+{
+    switch (ui->pgMain->currentIndex()) {
+    case Vendors:
+        btnNewVendorClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::dxBarButtonDeleteClick()
+{
+    switch (ui->pgMain->currentIndex()) {
+    case Vendors:
+        btnDeletevendorClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::btnNewVendorClick()
+{
+    ShowNewVendorDialog(this);
+    m_module->tblVendors->refresh();
+}
+
+void TfrmMain::btnDeletevendorClick()
+{
+    Table* vendors = m_module->tblVendors;
+    if (vendors->isEmpty()) {
+        ShowNotice(QStringLiteral("You must select a vendor to delete."), false);
+    } else if (ShowNotice(QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"),
+                          true) != 2) {
+        const qint32 key = vendors->value(QStringLiteral("ID")).toInt();
+        vendors->cancel(); // changes typed into a vendor being deleted are moot
+        callStore("VendorKeeper", "QN_Vendors_DeleteVendor", key);
+    }
+    vendors->refresh();
+}
+
+void TfrmMain::EditVendor()
+{
+    Table* vendors = m_module->tblVendors;
+    if (vendors->isEmpty())
+        return;
+    // The change reaches the list with the data module's next periodic refresh.
+    ShowEditVendorDialog(this, vendors->value(QStringLiteral("ID")).toInt());
+}
+
+void TfrmMain::EmailVendor()
+{
+    OpenUrl(QStringLiteral("mailto:") + ui->VendorEmail->text());
+}
