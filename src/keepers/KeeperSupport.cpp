@@ -77,11 +77,58 @@ int Session::exec(const QString& sql, const QVariantList& values)
     return query.numRowsAffected();
 }
 
+QSqlQuery Session::select(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = m_connection->prepare(sql);
+    query.setForwardOnly(true);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    execPrepared(query);
+    return query;
+}
+
+QVariantList Session::column(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = select(sql, values);
+    QVariantList result;
+    while (query.next())
+        result << query.value(0);
+    return result;
+}
+
 void Session::removeCustomValues(const char* category, const QVariantList& recordKeys)
 {
     for (const QVariant& key : recordKeys)
         exec(QStringLiteral("DELETE FROM \"CustomValues\" WHERE \"RecordID\" = ? AND \"FieldType\" = ?"),
              {key, QLatin1String(category)});
+}
+
+qint32 keyOrNone(const QVariant& value)
+{
+    return value.isNull() ? -1 : value.toInt();
+}
+
+std::vector<std::unique_ptr<TPartTemplate>> readPartTemplates(Session& session, const char* keyColumn, qint32 key)
+{
+    QSqlQuery query = session.select(
+        QStringLiteral("SELECT \"ID\", \"ComputerID\", \"Description\", \"VendorID\", \"Make\", \"Model\", "
+                       "\"Warranty Details\", \"Notes\" FROM \"DefaultComponents\" WHERE \"%1\" = ? ORDER BY \"ID\"")
+            .arg(QLatin1String(keyColumn)),
+        {key});
+    std::vector<std::unique_ptr<TPartTemplate>> parts;
+    while (query.next()) {
+        auto part = std::make_unique<TPartTemplate>();
+        part->ID = query.value(0).toInt();
+        part->ComputerID = keyOrNone(query.value(1));
+        part->Description = query.value(2).toString();
+        part->VendorID = keyOrNone(query.value(3));
+        part->Make = query.value(4).toString();
+        part->Model = query.value(5).toString();
+        part->WarrantyDetails = query.value(6).toString();
+        part->Notes.SetText(query.value(7).toString());
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 QVariant text(const QString& value)

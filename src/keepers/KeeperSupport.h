@@ -10,6 +10,7 @@
 #include <vector>
 
 class Connection;
+class QSqlQuery;
 
 #define KEEPER_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -31,6 +32,10 @@ public:
     qint64 insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values);
     // Runs a statement with bound values; returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& values = {});
+    // Runs a query with bound values, ready to step through.
+    QSqlQuery select(const QString& sql, const QVariantList& values = {});
+    // The first column of every row of a query.
+    QVariantList column(const QString& sql, const QVariantList& values = {});
     // Removes the custom field values of a record of a category ("Vendors", "Parts", ...).
     void removeCustomValues(const char* category, const QVariantList& recordKeys);
     Connection& connection() { return *m_connection; }
@@ -38,6 +43,12 @@ public:
 private:
     std::unique_ptr<Connection> m_connection;
 };
+
+// Part templates ("DefaultComponents.db" rows) whose keyColumn equals key, by key.
+std::vector<std::unique_ptr<TPartTemplate>> readPartTemplates(Session& session, const char* keyColumn, qint32 key);
+
+// A stored key; blank reads as -1 (none).
+qint32 keyOrNone(const QVariant& value);
 
 // Values as they are stored: empty text and no date are blank.
 QVariant text(const QString& value);

@@ -2,10 +2,6 @@
 
 #include "keepers/KeeperSupport.h"
 
-#include "data/Database.h"
-
-#include <QSqlQuery>
-
 using namespace keeper;
 
 KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
@@ -56,14 +52,8 @@ KEEPER_ENTRY void QN_Computers_DeleteComputer(qint32 key)
     run([&] {
         Session s;
         s.write([&] {
-            QVariantList installations;
-            QSqlQuery query = s.connection().prepare(
-                QStringLiteral("SELECT \"ID\" FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?"));
-            query.addBindValue(key);
-            execPrepared(query);
-            while (query.next())
-                installations << query.value(0);
-            query.finish();
+            const QVariantList installations =
+                s.column(QStringLiteral("SELECT \"ID\" FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?"), {key});
             s.exec(QStringLiteral("DELETE FROM \"Computers\" WHERE \"ID\" = ?"), {key});
             s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = -1 WHERE \"ComputerID\" = ?"), {key});
             s.exec(QStringLiteral("DELETE FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?"), {key});

@@ -3,7 +3,6 @@
 #include "keepers/KeeperSupport.h"
 
 #include "app/AppError.h"
-#include "data/Database.h"
 
 #include <QSqlQuery>
 
@@ -15,18 +14,17 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
     run([&] {
         Session s;
         auto machine = std::make_unique<TComputerTemplate>();
-        QSqlQuery query = s.connection().prepare(
+        QSqlQuery query = s.select(
             QStringLiteral("SELECT \"ID\", \"Description\", \"Location\", \"Desk/User\", \"VendorID\", \"Make\", "
-                           "\"Model\", \"Warranty Details\", \"Notes\", \"Status\" FROM \"DefaultComputers\" WHERE \"ID\" = ?"));
-        query.addBindValue(key);
-        execPrepared(query);
+                           "\"Model\", \"Warranty Details\", \"Notes\", \"Status\" FROM \"DefaultComputers\" WHERE \"ID\" = ?"),
+            {key});
         if (!query.next())
             throw AppError(QStringLiteral("The machine template no longer exists; it may have been deleted."));
         machine->ID = query.value(0).toInt();
         machine->Description = query.value(1).toString();
         machine->Location = query.value(2).toString();
         machine->User = query.value(3).toString();
-        machine->VendorID = query.value(4).isNull() ? -1 : query.value(4).toInt();
+        machine->VendorID = keyOrNone(query.value(4));
         machine->Make = query.value(5).toString();
         machine->Model = query.value(6).toString();
         machine->WarrantyDetails = query.value(7).toString();
@@ -34,30 +32,12 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
         machine->Status = query.value(9).toString();
         query.finish();
 
-        QSqlQuery parts = s.connection().prepare(
-            QStringLiteral("SELECT \"ID\", \"ComputerID\", \"Description\", \"VendorID\", \"Make\", \"Model\", "
-                           "\"Warranty Details\", \"Notes\" FROM \"DefaultComponents\" WHERE \"ComputerID\" = ? ORDER BY \"ID\""));
-        parts.addBindValue(key);
-        execPrepared(parts);
-        while (parts.next()) {
-            auto* part = new TPartTemplate;
-            machine->PartTemplates.Add(part);
-            part->ID = parts.value(0).toInt();
-            part->ComputerID = parts.value(1).toInt();
-            part->Description = parts.value(2).toString();
-            part->VendorID = parts.value(3).isNull() ? -1 : parts.value(3).toInt();
-            part->Make = parts.value(4).toString();
-            part->Model = parts.value(5).toString();
-            part->WarrantyDetails = parts.value(6).toString();
-            part->Notes.SetText(parts.value(7).toString());
-        }
-        parts.finish();
+        for (auto& part : readPartTemplates(s, "ComputerID", key))
+            machine->PartTemplates.Add(part.release());
 
-        QSqlQuery software = s.connection().prepare(
-            QStringLiteral("SELECT \"ID\", \"ComputerID\", \"ProductID\", \"Notes\" FROM \"DefaultInstalledSoftware\" "
-                           "WHERE \"ComputerID\" = ? ORDER BY \"ID\""));
-        software.addBindValue(key);
-        execPrepared(software);
+        QSqlQuery software = s.select(QStringLiteral("SELECT \"ID\", \"ComputerID\", \"ProductID\", \"Notes\" FROM "
+                                                     "\"DefaultInstalledSoftware\" WHERE \"ComputerID\" = ? ORDER BY \"ID\""),
+                                      {key});
         while (software.next()) {
             auto* installation = new TSoftwareInstallation;
             machine->InstallationTemplates.Add(installation);
@@ -66,7 +46,6 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
             installation->ProductID = software.value(2).toInt();
             installation->Notes.SetText(software.value(3).toString());
         }
-        software.finish();
         result = std::move(machine);
     });
     return result.release();

@@ -2,10 +2,6 @@
 
 #include "keepers/KeeperSupport.h"
 
-#include "data/Database.h"
-
-#include <QSqlQuery>
-
 using namespace keeper;
 
 KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
@@ -22,22 +18,6 @@ KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
     });
 }
 
-namespace {
-
-QVariantList keysOf(Session& s, const char* sql, qint32 product)
-{
-    QVariantList keys;
-    QSqlQuery query = s.connection().prepare(QLatin1String(sql));
-    query.addBindValue(product);
-    execPrepared(query);
-    while (query.next())
-        keys << query.value(0);
-    query.finish();
-    return keys;
-}
-
-} // namespace
-
 // The product goes with its media, its installations and its place in machine templates.
 // Service logs keep their references.
 KEEPER_ENTRY void QN_SoftwareProducts_DeleteProduct(qint32 key)
@@ -45,9 +25,10 @@ KEEPER_ENTRY void QN_SoftwareProducts_DeleteProduct(qint32 key)
     run([&] {
         Session s;
         s.write([&] {
-            const QVariantList media = keysOf(s, "SELECT \"MediaID\" FROM \"SoftwareMedia\" WHERE \"ProductID\" = ?", key);
+            const QVariantList media =
+                s.column(QStringLiteral("SELECT \"MediaID\" FROM \"SoftwareMedia\" WHERE \"ProductID\" = ?"), {key});
             const QVariantList installations =
-                keysOf(s, "SELECT \"ID\" FROM \"InstalledSoftware\" WHERE \"ProductID\" = ?", key);
+                s.column(QStringLiteral("SELECT \"ID\" FROM \"InstalledSoftware\" WHERE \"ProductID\" = ?"), {key});
             s.exec(QStringLiteral("DELETE FROM \"SoftwareProducts\" WHERE \"ProductID\" = ?"), {key});
             s.exec(QStringLiteral("DELETE FROM \"SoftwareMedia\" WHERE \"ProductID\" = ?"), {key});
             s.exec(QStringLiteral("DELETE FROM \"InstalledSoftware\" WHERE \"ProductID\" = ?"), {key});

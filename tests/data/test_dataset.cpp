@@ -1,11 +1,10 @@
-#include "TestEnvironment.h"
+#include "TestInventory.h"
 #include "app/AppError.h"
 #include "data/Database.h"
 #include "data/Query.h"
 #include "data/Table.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,8 +16,6 @@ class DatasetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        createInventory(dir.path());
-        other = std::make_unique<Connection>(dir.path(), QStringLiteral("other-user"));
         sql("INSERT INTO Vendors (ID, Organisation, Contact, Phone) VALUES (1, 'Harbour Systems', 'Ann', '555-1'), "
             "(2, 'acme supplies', 'Bob', '555-2'), (3, 'Beacon IT', NULL, NULL)");
         sql("INSERT INTO Computers (ID, Name, VendorID, Status, \"Next Service\") VALUES "
@@ -30,25 +27,14 @@ protected:
             "(1, 1, 2, -1, 1, 0, 'memory errors'), (2, -1, -1, 2, 2, 0, 'licence'), (3, 1, -1, -1, 1, 1, 'done'), "
             "(4, -1, 99, -1, 7, 0, 'gone part')");
     }
-    void TearDown() override
-    {
-        other.reset();
-        Connection::closeShared();
-    }
-
-    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
-    QVariant scalar(const QString& statement)
-    {
-        QSqlQuery q = other->prepare(statement);
-        execPrepared(q);
-        return q.next() ? q.value(0) : QVariant();
-    }
+    void sql(const char* statement) { inventory.sql(QString::fromUtf8(statement)); }
+    QVariant scalar(const QString& statement) { return inventory.scalar(statement); }
 
     std::unique_ptr<Table> table(const char* name, const char* index = "")
     {
         auto t = std::make_unique<Table>(QString::fromUtf8(name));
         t->setObjectName(QStringLiteral("tbl") + QString::fromUtf8(name));
-        t->setDataDirectory(dir.path());
+        t->setDataDirectory(inventory.path());
         t->setIndexName(QString::fromUtf8(index));
         return t;
     }
@@ -61,8 +47,7 @@ protected:
         return values;
     }
 
-    TempDir dir;
-    std::unique_ptr<Connection> other;
+    TestInventory inventory;
 };
 
 TEST_F(DatasetTest, TableListsRowsInIndexOrderIgnoringCaseThenKey)
@@ -338,7 +323,7 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
 {
     Query parts("Select * from Components where ComputerID<0");
     parts.setObjectName("qryParts");
-    parts.setDataDirectory(dir.path());
+    parts.setDataDirectory(inventory.path());
     parts.open();
     EXPECT_TRUE(parts.isLive());
     EXPECT_EQ(column(parts, "Description"), (QStringList{"Spare fan", "Spare disk"}));
@@ -353,7 +338,7 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
     EXPECT_EQ(parts.rowCount(), 1);
 
     Query joined("select c.Name, v.Organisation from Computers c join Vendors v on v.ID = c.VendorID");
-    joined.setDataDirectory(dir.path());
+    joined.setDataDirectory(inventory.path());
     joined.open();
     EXPECT_FALSE(joined.isLive());
     EXPECT_EQ(joined.rowCount(), 3);
@@ -364,7 +349,7 @@ TEST_F(DatasetTest, QueryParametersAreBoundAndReboundOnReopen)
 {
     Query due("Select Computers.Name, Computers.\"Next Service\" from Computers where (Computers.\"Next Service\" < "
               ":Today) and (Computers.\"Next Service\" IS NOT NULL) order by Computers.Name");
-    due.setDataDirectory(dir.path());
+    due.setDataDirectory(inventory.path());
     due.setParam("Today", QDate(2026, 1, 10));
     due.open();
     EXPECT_TRUE(due.isEmpty()); // due on the day itself is not overdue
@@ -374,7 +359,7 @@ TEST_F(DatasetTest, QueryParametersAreBoundAndReboundOnReopen)
     EXPECT_EQ(column(due, "Name"), (QStringList{"zeta"}));
     // A parameter that holds SQL is only ever a value.
     Query named("select ID from Computers where Name = :name");
-    named.setDataDirectory(dir.path());
+    named.setDataDirectory(inventory.path());
     named.setParam("name", "x' OR '1'='1");
     named.open();
     EXPECT_TRUE(named.isEmpty());
@@ -439,7 +424,7 @@ TEST_F(DatasetTest, LocateIsExactAndSpareRowsAreOnlyNegativeKeys)
     EXPECT_EQ(components->value("ID").toInt(), 3); // a failed locate does not move
 
     Query parts("Select * from Components where ComputerID<0");
-    parts.setDataDirectory(dir.path());
+    parts.setDataDirectory(inventory.path());
     parts.open();
     EXPECT_FALSE(parts.locate("Description", "Odd zero")); // ComputerID 0 is not a spare part
 }

@@ -1,10 +1,9 @@
-#include "TestEnvironment.h"
+#include "TestInventory.h"
 #include "app/AppError.h"
 #include "app/HelpFile.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,10 +17,6 @@ class MainModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestEnvironment::clearSettings();
-        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir.path());
-        createInventory(dir.path());
-        other = std::make_unique<Connection>(dir.path(), QStringLiteral("other-user"));
         sql("INSERT INTO Vendors (ID, Organisation, Contact, Phone, Fax, \"E-mail\") VALUES "
             "(1, 'Harbour Systems', 'Ann', '555-1', '555-9', 'ann@harbour.example'), (2, 'Beacon IT', 'Bo', NULL, NULL, NULL)");
         sql("INSERT INTO Computers (ID, Name, Status, \"Next Service\") VALUES "
@@ -37,14 +32,9 @@ protected:
         module->clock = [this] { return now; };
         module->today = [] { return kToday; };
     }
-    void TearDown() override
-    {
-        module.reset();
-        other.reset();
-        Connection::closeShared();
-    }
+    void TearDown() override { module.reset(); }
 
-    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
+    void sql(const char* statement) { inventory.sql(QString::fromUtf8(statement)); }
 
     static QStringList names(Dataset& d, const char* field)
     {
@@ -61,8 +51,7 @@ protected:
         module->RefreshTimerTimer();
     }
 
-    TempDir dir;
-    std::unique_ptr<Connection> other;
+    TestInventory inventory;
     std::unique_ptr<TmodMain> module;
     qint64 now = 1'000'000;
 };

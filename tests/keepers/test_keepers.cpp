@@ -1,10 +1,9 @@
-#include "TestEnvironment.h"
+#include "TestInventory.h"
 #include "app/AppError.h"
 #include "data/Database.h"
 #include "records/InventoryObjects.h"
 #include "records/StoreLibrary.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,29 +13,11 @@ namespace {
 // Every entry point called through the real gateway on a temporary inventory.
 class KeeperTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TestEnvironment::clearSettings();
-        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir.path());
-        createInventory(dir.path());
-        db = std::make_unique<Connection>(dir.path(), QStringLiteral("checker"));
-    }
-    void TearDown() override { db.reset(); }
+    void sql(const QString& statement) { inventory.sql(statement); }
+    QVariant scalar(const QString& statement) { return inventory.scalar(statement); }
+    int count(const QString& table, const QString& where = QStringLiteral("1")) { return inventory.count(table, where); }
 
-    void sql(const QString& statement) { db->exec(statement); }
-    QVariant scalar(const QString& statement)
-    {
-        QSqlQuery q = db->prepare(statement);
-        execPrepared(q);
-        return q.next() ? q.value(0) : QVariant();
-    }
-    int count(const QString& table, const QString& where = QStringLiteral("1"))
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, where)).toInt();
-    }
-
-    TempDir dir;
-    std::unique_ptr<Connection> db;
+    TestInventory inventory;
 };
 
 TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)

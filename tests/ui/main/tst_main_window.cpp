@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "TestInventory.h"
 #include "app/Help.h"
 #include "app/Seams.h"
 #include "data/Database.h"
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,18 +20,12 @@
 class TstMainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<Connection> other;
+    std::unique_ptr<TestInventory> inventory;
     std::unique_ptr<TmodMain> module;
     std::unique_ptr<TfrmMain> window;
 
-    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
-    QVariant scalar(const char* statement)
-    {
-        QSqlQuery q = other->prepare(QString::fromUtf8(statement));
-        execPrepared(q);
-        return q.next() ? q.value(0) : QVariant();
-    }
+    void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
+    QVariant scalar(const char* statement) { return inventory->scalar(QString::fromUtf8(statement)); }
     void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
     void makeWindow()
     {
@@ -43,11 +36,7 @@ class TstMainWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        TestEnvironment::clearSettings();
-        dir = std::make_unique<TempDir>();
-        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir->path());
-        createInventory(dir->path());
-        other = std::make_unique<Connection>(dir->path(), QStringLiteral("other-user"));
+        inventory = std::make_unique<TestInventory>();
         sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour Systems'), (2, 'Beacon IT')");
         sql("INSERT INTO Computers (ID, Name, VendorID, Description, Status) VALUES (1, 'alpha', 1, 'first', 'OK'), "
             "(2, 'bravo', 2, 'second', 'Needs Checking'), (3, 'charlie', NULL, 'third', NULL)");
@@ -65,9 +54,7 @@ private Q_SLOTS:
     {
         window.reset();
         module.reset();
-        other.reset();
-        Connection::closeShared();
-        dir.reset();
+        inventory.reset();
     }
 
     void startsOnMachinesWithTheFirstTabs()

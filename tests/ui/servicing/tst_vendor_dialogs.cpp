@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "TestInventory.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
 #include "data/Database.h"
@@ -12,7 +12,6 @@
 #include "ui_TfrmMain.h"
 
 #include <QApplication>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,26 +36,16 @@ void onNextDialog(std::function<void(D*)> action)
 class TstVendorDialogs : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<Connection> other;
+    std::unique_ptr<TestInventory> inventory;
     std::unique_ptr<seams::ScopedRecorder> seam;
 
-    void sql(const char* statement) { other->exec(QString::fromUtf8(statement)); }
-    QVariant scalar(const char* statement)
-    {
-        QSqlQuery q = other->prepare(QString::fromUtf8(statement));
-        execPrepared(q);
-        return q.next() ? q.value(0) : QVariant();
-    }
+    void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
+    QVariant scalar(const char* statement) { return inventory->scalar(QString::fromUtf8(statement)); }
 
 private Q_SLOTS:
     void init()
     {
-        TestEnvironment::clearSettings();
-        dir = std::make_unique<TempDir>();
-        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), dir->path());
-        createInventory(dir->path());
-        other = std::make_unique<Connection>(dir->path(), QStringLiteral("other-user"));
+        inventory = std::make_unique<TestInventory>();
         sql("INSERT INTO Vendors (ID, Organisation, Phone, \"Postal Address\") VALUES "
             "(1, 'Harbour Systems', '555-1', 'PO Box 12\nBramley\nBR4 8AB'), (2, 'Beacon IT', NULL, NULL)");
         seam = std::make_unique<seams::ScopedRecorder>();
@@ -65,9 +54,7 @@ private Q_SLOTS:
     void cleanup()
     {
         seam.reset();
-        other.reset();
-        Connection::closeShared();
-        dir.reset();
+        inventory.reset();
     }
 
     void newVendorNeedsAnOrganisationAndKeepsWhatWasTyped()
