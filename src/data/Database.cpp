@@ -127,7 +127,10 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
 {
     const QString file = databaseFilePath(dataDirectory);
     if (!QFileInfo::exists(file))
-        throw AppError(QStringLiteral("There is no inventory database in %1 (expected %2).").arg(dataDirectory, file));
+        throw AppError(QStringLiteral("There is no inventory database in %1 (expected %2).\n\nCreate one with "
+                                      "\"qvozi init %1\", or point the setting \"Network Directory\" at the folder "
+                                      "that holds the inventory.")
+                           .arg(dataDirectory, file));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     try {
         openSqlite(db, file, false);

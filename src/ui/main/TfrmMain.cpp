@@ -3,6 +3,8 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
+#include "app/Settings.h"
+#include "data/Database.h"
 #include "app/TfrmAbout.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmUpgradeNotice.h"
@@ -11,6 +13,7 @@
 #include "widgets/Icons.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -277,6 +280,9 @@ void TfrmMain::FormShow()
         tabs->setCurrentIndex(0);
     }
     ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
+    if (isOnNetworkFileSystem(GetDataDirectory()))
+        statusBar()->showMessage(QStringLiteral("The inventory is on a network share: changes are saved in the "
+                                                "slower, share-safe way. Keep the share on a reliable network."));
 }
 
 void TfrmMain::dxSideBar1ItemClick(QListWidgetItem* item)
