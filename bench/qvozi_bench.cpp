@@ -85,9 +85,10 @@ double plainOpenLists(Plain& plain)
     plain.run("SELECT ProductID FROM SoftwareProducts ORDER BY ProductName COLLATE NOCASE, ProductID");
     plain.run("SELECT ID FROM Vendors ORDER BY Organisation COLLATE NOCASE, ID");
     plain.run("SELECT ID FROM Service WHERE NOT coalesce(Done, 0) ORDER BY ItemID, ID");
-    plain.run("SELECT ID, Name, Status FROM Computers WHERE Status = 'Needs Checking' ORDER BY Name COLLATE NOCASE");
-    plain.run("SELECT Name, \"Next Service\" FROM Computers WHERE \"Next Service\" < date('now') AND \"Next Service\" "
-              "IS NOT NULL ORDER BY Name COLLATE NOCASE");
+    plain.run("SELECT ID, Name, Status FROM Computers NOT INDEXED WHERE Status = 'Needs Checking' "
+              "ORDER BY Name COLLATE NOCASE");
+    plain.run("SELECT Name, \"Next Service\" FROM Computers NOT INDEXED WHERE \"Next Service\" < date('now') AND "
+              "\"Next Service\" IS NOT NULL ORDER BY Name COLLATE NOCASE");
     plain.run("SELECT * FROM Components WHERE ComputerID < 0");
     return msSince(t);
 }

@@ -14,7 +14,7 @@ namespace {
 const schema::TableDef* singleTable(const QString& sql)
 {
     static const QRegularExpression from(
-        QStringLiteral(R"(\bfrom\s+("?)([A-Za-z_][A-Za-z0-9_]*(?:\.db)?)\1\s*(where\b|order\b|group\b|;|$))"),
+        QStringLiteral(R"(\bfrom\s+("?)([A-Za-z_][A-Za-z0-9_]*(?:\.db)?)\1\s*(?:not\s+indexed\s*)?(where\b|order\b|group\b|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression join(QStringLiteral(R"(\bjoin\b|\bunion\b|\bfrom\b[^()]*,)"),
                                          QRegularExpression::CaseInsensitiveOption);

@@ -47,12 +47,14 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     tblInstallations = table(this, "tblInstallations", "InstalledSoftware.DB", "Computer");
     tblInService = table(this, "tblInService", "Service.DB", "Item");
     tblVendorList = table(this, "tblVendorList", "Vendors.DB", "Vendor");
+    // The servicing lists read the machines in storage order and sort the few that match:
+    // walking the name index instead would visit every machine out of order.
     qryServiceCheck = make(this, "qryServiceCheck",
-                           new Query(QStringLiteral("select ID, Name, Status from Computers where Status= 'Needs Checking'\n"
-                                                    "order by Name COLLATE NOCASE")));
+                           new Query(QStringLiteral("select ID, Name, Status from Computers NOT INDEXED where Status= "
+                                                    "'Needs Checking'\norder by Name COLLATE NOCASE")));
     qryServiceDue = make(this, "qryServiceDue",
                          new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
-                                                  " from Computers \n"
+                                                  " from Computers NOT INDEXED \n"
                                                   " where \n"
                                                   "    (Computers.\"Next Service\" < :Today) and\n"
                                                   "    (Computers.\"Next Service\"  IS NOT NULL)\n"
