@@ -30,10 +30,10 @@ void openSqlite(QSqlDatabase& db, const QString& file, bool mayCreate)
     if (!mayCreate) {
         // A URI with mode=rw opens an existing file only, so a wrong path never leaves an empty file.
         db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::busyTimeout()));
     } else {
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::busyTimeout()));
     }
     if (!db.open())
         throw AppError(QStringLiteral("Could not open the inventory database %1: %2").arg(file, errorText(db.lastError())));
@@ -175,6 +175,26 @@ bool isBusy(const QSqlError& error)
 }
 
 } // namespace
+
+namespace {
+
+int& busyTimeoutSetting()
+{
+    static int milliseconds = 2000;
+    return milliseconds;
+}
+
+} // namespace
+
+int Connection::busyTimeout()
+{
+    return busyTimeoutSetting();
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutSetting() = milliseconds;
+}
 
 Connection& Connection::shared(const QString& dataDirectory)
 {

@@ -38,6 +38,11 @@ public:
     static Connection& shared(const QString& dataDirectory);
     static void closeShared();
 
+    // How long a statement waits for another user's lock before the write is retried,
+    // for connections opened from now on.
+    static int busyTimeout();
+    static void setBusyTimeout(int milliseconds);
+
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const QString& name() const { return m_name; }
     const QString& dataDirectory() const { return m_directory; }

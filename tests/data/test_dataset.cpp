@@ -401,6 +401,28 @@ TEST_F(DatasetTest, PostNeverOverwritesAnotherUsersChange)
     EXPECT_EQ(scalar("SELECT count(*) FROM Vendors WHERE ID = 1").toInt(), 0);
 }
 
+TEST_F(DatasetTest, ABusyDatabaseIsReportedAndTheEditKept)
+{
+    Connection::setBusyTimeout(20);
+    auto vendors = table("Vendors", "Vendor");
+    vendors->open();
+    ASSERT_TRUE(vendors->locate("ID", 2));
+    vendors->edit();
+    vendors->setValue("Phone", "mine");
+    sql("BEGIN IMMEDIATE"); // another user is in the middle of saving
+    try {
+        vendors->post();
+        ADD_FAILURE() << "posted while another user held the lock";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("busy"), -1) << e.what();
+    }
+    EXPECT_EQ(vendors->state(), DatasetState::Edit);
+    sql("ROLLBACK");
+    vendors->post();
+    EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE ID = 2").toString(), "mine");
+    Connection::setBusyTimeout(2000);
+}
+
 TEST_F(DatasetTest, EditStartsFromTheStoredRow)
 {
     auto vendors = table("Vendors", "Vendor");
