@@ -41,7 +41,7 @@ public:
     explicit Plain(const QString& dir)
     {
         if (sqlite3_open_v2(QFile::encodeName(databaseFilePath(dir)).constData(), &m_db, SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK)
+                nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
         sqlite3_busy_timeout(m_db, 5000);
     }
@@ -193,11 +193,11 @@ int main(int argc, char* argv[])
         plain.run("SELECT * FROM Components WHERE ComputerID = ? ORDER BY ID", key);
         plain.run("SELECT i.*, p.ProductName, p.Version, p.Publisher, p.Platform FROM InstalledSoftware i "
                   "LEFT JOIN SoftwareProducts p ON p.ProductID = i.ProductID WHERE i.ComputerID = ? ORDER BY i.ID",
-                  key);
+            key);
     }
     const double moveAnchor = msSince(anchorTimer) / moves;
     figure("move_to_next_machine", perMove, "ms", moveAnchor, "plain_select_of_machine_components_installations");
     figure("move_to_next_machine_repainted", perMovePainted, "ms", moveAnchor,
-           "plain_select_of_machine_components_installations");
+        "plain_select_of_machine_components_installations");
     return 0;
 }

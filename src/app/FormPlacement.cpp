@@ -149,7 +149,6 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event)
             restore();
         else if (event->type() == QEvent::Close || (event->type() == QEvent::Hide && !event->spontaneous()))
             save(); // dialogs closed by accept or reject are only hidden
-
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,7 +10,6 @@ class QWidget;
 // the folder's "contexts.txt" ("<number> <file>" per line). Help buttons, the Help menu
 // and F1 ask for a topic by number.
 
-
 // The topic file mapped to a context number; empty when the number is not mapped.
 QString helpTopicPath(int context);
 

@@ -44,7 +44,7 @@ void ShowErrorBox(const QString& message)
         return;
     }
     QMessageBox box(QMessageBox::Critical, QLatin1String(kApplicationTitle), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     box.exec();
 }
 

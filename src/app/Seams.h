@@ -10,12 +10,12 @@
 namespace seams {
 
 struct Recorder {
-    bool active = false;          // when set, nothing is shown and everything is recorded
+    bool active = false; // when set, nothing is shown and everything is recorded
     std::deque<int> noticeAnswers; // answers for the next OK/Cancel notices (1 OK, 2 Cancel); default 1
-    QStringList notices;           // texts of every notice shown
-    QStringList errors;            // texts of every error box shown
-    QStringList openedUrls;        // URLs handed to the desktop
-    QList<int> helpContexts;       // help context numbers requested
+    QStringList notices; // texts of every notice shown
+    QStringList errors; // texts of every error box shown
+    QStringList openedUrls; // URLs handed to the desktop
+    QList<int> helpContexts; // help context numbers requested
 };
 
 // The recorder in use; tests activate it through ScopedRecorder.

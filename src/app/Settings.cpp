@@ -11,8 +11,8 @@ namespace {
 
 std::unique_ptr<QSettings> openSettings()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation,
-                                                kSettingsApplication);
+    auto settings = std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation, kSettingsApplication);
     settings->sync(); // pick up changes made by other processes since the last read
     return settings;
 }
@@ -35,7 +35,8 @@ int readInteger(const char* name, int absent)
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok)
-        throw AppError(QStringLiteral("Invalid data type for setting '%1': \"%2\" is not a 32-bit whole number (settings file %3).")
+        throw AppError(QStringLiteral(
+            "Invalid data type for setting '%1': \"%2\" is not a 32-bit whole number (settings file %3).")
                            .arg(QLatin1String(name), value.toString(), settings->fileName()));
     return number;
 }
@@ -52,9 +53,9 @@ QString DefaultDataDirectory()
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base + u'/' + QLatin1String(kSettingsOrganisation) + u'/' +
-                           QLatin1String(kSettingsApplication)) +
-           u'/';
+    return QDir::cleanPath(
+               base + u'/' + QLatin1String(kSettingsOrganisation) + u'/' + QLatin1String(kSettingsApplication)) +
+        u'/';
 }
 
 QString GetDataDirectory()
@@ -76,11 +77,26 @@ QString GetDataDirectory()
     return directory;
 }
 
-bool ComputerLookupsEnabled() { return readSwitch("Computer Lookups"); }
-bool PartLookupsEnabled() { return readSwitch("Part Lookups"); }
-bool ProductLookupsEnabled() { return readSwitch("Product Lookups"); }
-bool MediaLookupsEnabled() { return readSwitch("Media Lookups"); }
-bool ServiceLookupsEnabled() { return readSwitch("Service Lookups"); }
+bool ComputerLookupsEnabled()
+{
+    return readSwitch("Computer Lookups");
+}
+bool PartLookupsEnabled()
+{
+    return readSwitch("Part Lookups");
+}
+bool ProductLookupsEnabled()
+{
+    return readSwitch("Product Lookups");
+}
+bool MediaLookupsEnabled()
+{
+    return readSwitch("Media Lookups");
+}
+bool ServiceLookupsEnabled()
+{
+    return readSwitch("Service Lookups");
+}
 
 int GetRefreshRate()
 {

@@ -10,7 +10,7 @@ class DataSource : public QObject {
     Q_OBJECT
 
 public:
-    explicit DataSource(Dataset* dataset = nullptr, QObject* parent = nullptr) : QObject(parent), m_dataset(dataset) {}
+    explicit DataSource(Dataset* dataset = nullptr, QObject* parent = nullptr) : QObject(parent), m_dataset(dataset) { }
 
     Dataset* dataset() const { return m_dataset; }
     void setDataset(Dataset* dataset)

@@ -36,7 +36,8 @@ void openSqlite(QSqlDatabase& db, const QString& file, bool mayCreate)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::busyTimeout()));
     }
     if (!db.open())
-        throw AppError(QStringLiteral("Could not open the inventory database %1: %2").arg(file, errorText(db.lastError())));
+        throw AppError(
+            QStringLiteral("Could not open the inventory database %1: %2").arg(file, errorText(db.lastError())));
 }
 
 void execOn(const QSqlDatabase& db, const QString& sql)
@@ -60,12 +61,12 @@ bool databaseExists(const QString& dataDirectory)
 
 bool isOnNetworkFileSystem(const QString& directory)
 {
-    struct statfs info {};
+    struct statfs info { };
     if (statfs(QFile::encodeName(directory).constData(), &info) != 0)
         return false;
     switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
+    case 0x6969UL: // NFS
+    case 0x517BUL: // SMB
     case 0xFF534D42UL: // CIFS
     case 0xFE534D42UL: // SMB2
     case 0x65735546UL: // FUSE (sshfs and similar)
@@ -88,8 +89,8 @@ void createInventory(const QString& dataDirectory)
 
     // Build the database under a temporary name and move it into place at the end,
     // so an interrupted run never leaves a half-made inventory.
-    const QString tempPath =
-        dir.filePath(QStringLiteral(".%1.new-%2").arg(QLatin1String(kDatabaseFileName)).arg(QCoreApplication::applicationPid()));
+    const QString tempPath = dir.filePath(
+        QStringLiteral(".%1.new-%2").arg(QLatin1String(kDatabaseFileName)).arg(QCoreApplication::applicationPid()));
     QFile::remove(tempPath);
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("qv-create-%1").arg(++counter);
@@ -98,7 +99,8 @@ void createInventory(const QString& dataDirectory)
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             openSqlite(db, tempPath, true);
             const bool network = isOnNetworkFileSystem(dataDirectory);
-            execOn(db, network ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
+            execOn(
+                db, network ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
             execOn(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
             execOn(db, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
             execOn(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -228,9 +230,9 @@ void Connection::write(const std::function<void()>& work)
             break;
         if (!isBusy(begin.lastError()) || attempt == 4)
             throw AppError(isBusy(begin.lastError())
-                               ? QStringLiteral("The inventory database is busy: another user is saving changes. "
-                                                "Nothing was saved; please try again in a moment.")
-                               : QStringLiteral("Database error: %1").arg(errorText(begin.lastError())));
+                    ? QStringLiteral("The inventory database is busy: another user is saving changes. "
+                                     "Nothing was saved; please try again in a moment.")
+                    : QStringLiteral("Database error: %1").arg(errorText(begin.lastError())));
         QThread::msleep(pause);
         pause *= 4;
     }
@@ -285,6 +287,6 @@ void Connection::rollback() const
 void execPrepared(QSqlQuery& query)
 {
     if (!query.exec())
-        throw AppError(QStringLiteral("Database error: %1\nStatement: %2")
-                           .arg(errorText(query.lastError()), query.lastQuery()));
+        throw AppError(
+            QStringLiteral("Database error: %1\nStatement: %2").arg(errorText(query.lastError()), query.lastQuery()));
 }

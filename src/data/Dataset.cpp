@@ -25,7 +25,7 @@ FieldSpec FieldSpec::data(const QString& name, bool required, bool readOnly)
 }
 
 FieldSpec FieldSpec::lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
-                            const QString& lookupKeyField, const QString& resultField, int size)
+    const QString& lookupKeyField, const QString& resultField, int size)
 {
     FieldSpec spec;
     spec.field.name = name;
@@ -53,15 +53,19 @@ FieldSpec FieldSpec::calculated(const QString& name, int size, std::function<QVa
 QString stateName(DatasetState state)
 {
     switch (state) {
-    case DatasetState::Inactive: return QStringLiteral("inactive");
-    case DatasetState::Browse: return QStringLiteral("browse");
-    case DatasetState::Edit: return QStringLiteral("edit");
-    case DatasetState::Insert: return QStringLiteral("insert");
+    case DatasetState::Inactive:
+        return QStringLiteral("inactive");
+    case DatasetState::Browse:
+        return QStringLiteral("browse");
+    case DatasetState::Edit:
+        return QStringLiteral("edit");
+    case DatasetState::Insert:
+        return QStringLiteral("insert");
     }
     return {};
 }
 
-Dataset::Dataset(QObject* parent) : QObject(parent) {}
+Dataset::Dataset(QObject* parent) : QObject(parent) { }
 
 Dataset::~Dataset()
 {
@@ -183,7 +187,7 @@ QVariant Dataset::rawToValue(const Field& f, const QVariant& raw) const
     case FieldType::Logical:
         if (raw.typeId() == QMetaType::QString)
             return QVariant(raw.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                            raw.toString() == QLatin1String("1"));
+                raw.toString() == QLatin1String("1"));
         return QVariant(raw.toLongLong() != 0);
     case FieldType::Alpha:
     case FieldType::Memo:
@@ -715,7 +719,7 @@ void Dataset::writeEdit()
     // One conditional update: it writes only if the row still holds what the edit started from.
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
                             .arg(schema::quoted(m_table->name()), sets.join(QStringLiteral(", ")), key,
-                                 checks.join(QStringLiteral(" AND ")));
+                                checks.join(QStringLiteral(" AND ")));
     Connection& db = connection();
     bool conflict = false;
     bool gone = false;
@@ -729,7 +733,8 @@ void Dataset::writeEdit()
         execPrepared(query);
         if (query.numRowsAffected() == 0) {
             conflict = true;
-            QSqlQuery exists = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
+            QSqlQuery exists =
+                db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
             exists.addBindValue(*m_editKey);
             execPrepared(exists);
             gone = !exists.next();
@@ -762,10 +767,10 @@ void Dataset::writeInsert()
         marks << QStringLiteral("?");
         values << m_buffer[c];
     }
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(m_table->name()))
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(schema::quoted(m_table->name()), names.join(QStringLiteral(", ")),
-                                                   marks.join(QStringLiteral(", ")));
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(m_table->name()))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(schema::quoted(m_table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Connection& db = connection();
     qint64 key = 0;
     db.write([&] {
@@ -844,9 +849,9 @@ void Dataset::deleteRow()
         raise(QStringLiteral("The current row has no key and cannot be deleted."));
     Connection& db = connection();
     db.write([&] {
-        QSqlQuery query = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                         .arg(schema::quoted(m_table->name()),
-                                              schema::quoted(QLatin1String(m_table->keyField().name))));
+        QSqlQuery query = db.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                .arg(schema::quoted(m_table->name()), schema::quoted(QLatin1String(m_table->keyField().name))));
         query.addBindValue(*key);
         execPrepared(query);
     });

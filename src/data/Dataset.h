@@ -49,7 +49,7 @@ struct Field {
 struct FieldSpec {
     static FieldSpec data(const QString& name, bool required = false, bool readOnly = false);
     static FieldSpec lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
-                            const QString& lookupKeyField, const QString& resultField, int size);
+        const QString& lookupKeyField, const QString& resultField, int size);
     static FieldSpec calculated(const QString& name, int size, std::function<QVariant(const FieldGetter& get)> fn);
     Field field;
     bool requiredOverride = false;
@@ -98,7 +98,7 @@ public:
     const std::vector<Field>& fields() const { return m_fields; }
     const Field* findField(const QString& name) const;
     const Field& field(const QString& name) const; // raises when absent
-    int fieldIndex(const QString& name) const;      // -1 when absent
+    int fieldIndex(const QString& name) const; // -1 when absent
     // Declares the fields in order; without a declaration every column of the source is a field.
     void setFields(const std::vector<FieldSpec>& specs);
 
@@ -151,15 +151,15 @@ public:
     const schema::TableDef* table() const { return m_table; }
 
 Q_SIGNALS:
-    void rowsReset();            // the rows were re-read or the dataset opened or closed
-    void rowChanged(int row);    // one row's values changed
-    void currentChanged();       // another row became current, or the current one's values changed
+    void rowsReset(); // the rows were re-read or the dataset opened or closed
+    void rowChanged(int row); // one row's values changed
+    void currentChanged(); // another row became current, or the current one's values changed
     void stateChanged();
     void fieldChanged(const QString& fieldName); // one value of the edit buffer changed
 
 protected:
     // Implemented by tables and queries over the raw stored values of their columns.
-    virtual void loadRows() = 0;      // (re-)reads the rows from the database
+    virtual void loadRows() = 0; // (re-)reads the rows from the database
     virtual void clearRows() = 0;
     virtual int loadedRowCount() = 0;
     virtual QVector<QVariant> rawRow(int row) = 0;
@@ -177,7 +177,7 @@ protected:
     // The first row whose field equals the value; -1 when none. Scans by default.
     virtual int findRow(const Field& field, const QVariant& value);
     // Forgets cached lookups after a change.
-    virtual void dropCaches() {}
+    virtual void dropCaches() { }
     // False while the rows have not been listed yet (a table that nobody has looked at).
     virtual bool isListed() { return true; }
 
@@ -189,7 +189,11 @@ protected:
     QVariant valueToRaw(const Field& field, const QVariant& value) const;
     void checkActive() const;
     void setCurrent(int row);
-    void setEnds(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
+    void setEnds(bool bof, bool eof)
+    {
+        m_bof = bof;
+        m_eof = eof;
+    }
     int keyColumn() const;
     QVariant masterKey() const { return m_masterKey; }
     // Posts or cancels pending edits here and in every detail, before the current row moves.

@@ -14,13 +14,15 @@ namespace {
 const schema::TableDef* singleTable(const QString& sql)
 {
     static const QRegularExpression from(
-        QStringLiteral(R"(\bfrom\s+("?)([A-Za-z_][A-Za-z0-9_]*(?:\.db)?)\1\s*(?:not\s+indexed\s*)?(where\b|order\b|group\b|;|$))"),
+        QStringLiteral(
+            R"(\bfrom\s+("?)([A-Za-z_][A-Za-z0-9_]*(?:\.db)?)\1\s*(?:not\s+indexed\s*)?(where\b|order\b|group\b|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression join(QStringLiteral(R"(\bjoin\b|\bunion\b|\bfrom\b[^()]*,)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression join(
+        QStringLiteral(R"(\bjoin\b|\bunion\b|\bfrom\b[^()]*,)"), QRegularExpression::CaseInsensitiveOption);
     const QString text = sql.simplified();
     const QRegularExpressionMatch match = from.match(text);
-    if (!match.hasMatch() || join.match(text).hasMatch() || text.count(QStringLiteral("from"), Qt::CaseInsensitive) != 1)
+    if (!match.hasMatch() || join.match(text).hasMatch() ||
+        text.count(QStringLiteral("from"), Qt::CaseInsensitive) != 1)
         return nullptr;
     return schema::findTable(match.captured(2));
 }
@@ -128,7 +130,7 @@ std::optional<QVector<QVariant>> Query::readRow(qint64 key)
     Connection& db = connection();
     QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                      .arg(names.join(QStringLiteral(", ")), schema::quoted(table()->name()),
-                                          schema::quoted(QLatin1String(table()->keyField().name))));
+                                         schema::quoted(QLatin1String(table()->keyField().name))));
     query.addBindValue(key);
     execPrepared(query);
     if (!query.next())

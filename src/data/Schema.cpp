@@ -9,68 +9,88 @@ namespace {
 using T = FieldType;
 
 // Shorthands keeping each table description on a few readable lines.
-FieldDef autoinc(const char* name, bool required) { return {name, T::AutoInc, 1, required}; }
-FieldDef alpha(const char* name, int size, bool required = false) { return {name, T::Alpha, size, required}; }
-FieldDef memo(const char* name, int size) { return {name, T::Memo, size, false}; }
-FieldDef longint(const char* name, bool required = false) { return {name, T::LongInt, 1, required}; }
-FieldDef date(const char* name) { return {name, T::Date, 1, false}; }
-FieldDef logical(const char* name, bool required) { return {name, T::Logical, 1, required}; }
-IndexDef primary() { return {"", {1}}; }
+FieldDef autoinc(const char* name, bool required)
+{
+    return {name, T::AutoInc, 1, required};
+}
+FieldDef alpha(const char* name, int size, bool required = false)
+{
+    return {name, T::Alpha, size, required};
+}
+FieldDef memo(const char* name, int size)
+{
+    return {name, T::Memo, size, false};
+}
+FieldDef longint(const char* name, bool required = false)
+{
+    return {name, T::LongInt, 1, required};
+}
+FieldDef date(const char* name)
+{
+    return {name, T::Date, 1, false};
+}
+FieldDef logical(const char* name, bool required)
+{
+    return {name, T::Logical, 1, required};
+}
+IndexDef primary()
+{
+    return {"", {1}};
+}
 
 const std::vector<TableDef>& tables()
 {
     static const std::vector<TableDef> list{
         {"Components.DB", "ascii",
-         {autoinc("ID", true), longint("ComputerID"), alpha("Description", 50, true), alpha("Serial Number", 50),
-          longint("VendorID"), alpha("Make", 50), alpha("Model", 50), date("Purchase Date"),
-          alpha("Warranty Details", 50), memo("Notes", 50)},
-         {primary(), {"ComponentName", {3}}, {"Vendor", {5}}, {"Computer", {2}}}},
+            {autoinc("ID", true), longint("ComputerID"), alpha("Description", 50, true), alpha("Serial Number", 50),
+                longint("VendorID"), alpha("Make", 50), alpha("Model", 50), date("Purchase Date"),
+                alpha("Warranty Details", 50), memo("Notes", 50)},
+            {primary(), {"ComponentName", {3}}, {"Vendor", {5}}, {"Computer", {2}}}},
         {"Computers.DB", "ascii",
-         {autoinc("ID", true), alpha("Name", 50, true), alpha("Description", 50), alpha("Serial Number", 50),
-          alpha("Location", 50), alpha("Desk/User", 50), longint("VendorID"), alpha("Make", 50), alpha("Model", 50),
-          date("Purchase Date"), alpha("Warranty Details", 50), date("Next Service"), memo("Notes", 1),
-          alpha("Status", 16)},
-         {primary(), {"ComputerName", {2}}, {"Vendor", {7}}}},
+            {autoinc("ID", true), alpha("Name", 50, true), alpha("Description", 50), alpha("Serial Number", 50),
+                alpha("Location", 50), alpha("Desk/User", 50), longint("VendorID"), alpha("Make", 50),
+                alpha("Model", 50), date("Purchase Date"), alpha("Warranty Details", 50), date("Next Service"),
+                memo("Notes", 1), alpha("Status", 16)},
+            {primary(), {"ComputerName", {2}}, {"Vendor", {7}}}},
         {"CustomFields.db", "ascii",
-         {autoinc("ID", false), alpha("Description", 64, true), alpha("FieldType", 16, true)},
-         {{"", {1, 2}}}},
+            {autoinc("ID", false), alpha("Description", 64, true), alpha("FieldType", 16, true)}, {{"", {1, 2}}}},
         {"CustomValues.db", "ascii",
-         {autoinc("ID", false), longint("CustomFieldID", true), longint("RecordID", true), alpha("Value", 255),
-          alpha("FieldType", 16, true)},
-         {primary(), {"Record", {3}}}},
+            {autoinc("ID", false), longint("CustomFieldID", true), longint("RecordID", true), alpha("Value", 255),
+                alpha("FieldType", 16, true)},
+            {primary(), {"Record", {3}}}},
         {"DefaultComponents.db", "ascii",
-         {autoinc("ID", true), longint("ComputerID"), alpha("Description", 50, true), longint("VendorID"),
-          alpha("Make", 50), alpha("Model", 50), alpha("Warranty Details", 50), memo("Notes", 50)},
-         {primary(), {"ComponentDescription", {3}}, {"Vendor", {4}}, {"Computer", {2}}}},
+            {autoinc("ID", true), longint("ComputerID"), alpha("Description", 50, true), longint("VendorID"),
+                alpha("Make", 50), alpha("Model", 50), alpha("Warranty Details", 50), memo("Notes", 50)},
+            {primary(), {"ComponentDescription", {3}}, {"Vendor", {4}}, {"Computer", {2}}}},
         {"DefaultComputers.DB", "ascii",
-         {autoinc("ID", true), alpha("Description", 50, true), alpha("Location", 50), alpha("Desk/User", 50),
-          longint("VendorID"), alpha("Make", 50), alpha("Model", 50), alpha("Warranty Details", 50),
-          memo("Notes", 1), alpha("Status", 16)},
-         {primary(), {"ComputerDescription", {2}}}},
+            {autoinc("ID", true), alpha("Description", 50, true), alpha("Location", 50), alpha("Desk/User", 50),
+                longint("VendorID"), alpha("Make", 50), alpha("Model", 50), alpha("Warranty Details", 50),
+                memo("Notes", 1), alpha("Status", 16)},
+            {primary(), {"ComputerDescription", {2}}}},
         {"DefaultInstalledSoftware.db", "ascii",
-         {autoinc("ID", false), longint("ComputerID", true), longint("ProductID", true), memo("Notes", 240)},
-         {primary(), {"Computer", {2}}}},
+            {autoinc("ID", false), longint("ComputerID", true), longint("ProductID", true), memo("Notes", 240)},
+            {primary(), {"Computer", {2}}}},
         {"InstalledSoftware.DB", "DBWINUS0",
-         {autoinc("ID", false), longint("ComputerID"), longint("ProductID"), memo("Notes", 240)},
-         {primary(), {"Computer", {2}}}},
+            {autoinc("ID", false), longint("ComputerID"), longint("ProductID"), memo("Notes", 240)},
+            {primary(), {"Computer", {2}}}},
         {"Service.DB", "ascii",
-         {autoinc("ID", true), longint("ComputerID"), longint("ItemID"), longint("SoftwareID"), date("Service Date"),
-          date("Repair Date"), longint("VendorID", true), alpha("Technician", 50), memo("Details", 1),
-          logical("Done", true)},
-         {primary(), {"Software", {4}}, {"Computer", {2}}, {"Item", {3}}, {"Vendor", {7}}}},
+            {autoinc("ID", true), longint("ComputerID"), longint("ItemID"), longint("SoftwareID"), date("Service Date"),
+                date("Repair Date"), longint("VendorID", true), alpha("Technician", 50), memo("Details", 1),
+                logical("Done", true)},
+            {primary(), {"Software", {4}}, {"Computer", {2}}, {"Item", {3}}, {"Vendor", {7}}}},
         {"SoftwareMedia.DB", "DBWINUS0",
-         {autoinc("MediaID", true), longint("ProductID", true), longint("VendorID"), alpha("Media", 32, true),
-          alpha("SerialNo", 64), longint("Licenses", true), memo("Notes", 240)},
-         {primary(), {"Product", {2}}}},
+            {autoinc("MediaID", true), longint("ProductID", true), longint("VendorID"), alpha("Media", 32, true),
+                alpha("SerialNo", 64), longint("Licenses", true), memo("Notes", 240)},
+            {primary(), {"Product", {2}}}},
         {"SoftwareProducts.DB", "DBWINUS0",
-         {autoinc("ProductID", false), alpha("Publisher", 32), alpha("ProductName", 64, true), alpha("Version", 16),
-          alpha("Platform", 32), memo("Notes", 240)},
-         {primary(), {"Product", {3}}}},
+            {autoinc("ProductID", false), alpha("Publisher", 32), alpha("ProductName", 64, true), alpha("Version", 16),
+                alpha("Platform", 32), memo("Notes", 240)},
+            {primary(), {"Product", {3}}}},
         {"Vendors.DB", "ascii",
-         {autoinc("ID", true), alpha("Organisation", 50, true), memo("Postal Address", 1),
-          memo("Physical Address", 1), alpha("Contact", 50), alpha("Phone", 50), alpha("Fax", 50),
-          alpha("E-mail", 50), memo("Notes", 1)},
-         {primary(), {"Vendor", {2}}}},
+            {autoinc("ID", true), alpha("Organisation", 50, true), memo("Postal Address", 1),
+                memo("Physical Address", 1), alpha("Contact", 50), alpha("Phone", 50), alpha("Fax", 50),
+                alpha("E-mail", 50), memo("Notes", 1)},
+            {primary(), {"Vendor", {2}}}},
     };
     return list;
 }
@@ -175,12 +195,18 @@ const TableDef* findTable(const QString& name)
 QString typeName(FieldType type)
 {
     switch (type) {
-    case T::Alpha: return QStringLiteral("Alpha");
-    case T::Date: return QStringLiteral("Date");
-    case T::Memo: return QStringLiteral("Memo");
-    case T::LongInt: return QStringLiteral("Long integer");
-    case T::Logical: return QStringLiteral("Logical");
-    case T::AutoInc: return QStringLiteral("Autoincrement");
+    case T::Alpha:
+        return QStringLiteral("Alpha");
+    case T::Date:
+        return QStringLiteral("Date");
+    case T::Memo:
+        return QStringLiteral("Memo");
+    case T::LongInt:
+        return QStringLiteral("Long integer");
+    case T::Logical:
+        return QStringLiteral("Logical");
+    case T::AutoInc:
+        return QStringLiteral("Autoincrement");
     }
     return {};
 }
@@ -202,8 +228,8 @@ QStringList sqliteCreateStatements(const TableDef& table)
     QStringList columns;
     for (const FieldDef& field : table.fields)
         columns << sqliteColumn(field);
-    QStringList statements{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                               .arg(quoted(table.name()), columns.join(QStringLiteral(",\n  ")))};
+    QStringList statements{
+        QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(table.name()), columns.join(QStringLiteral(",\n  ")))};
 
     for (const IndexDef& index : table.indexes) {
         // A one-field primary index on the autoincrement key is the table's own row key.
@@ -219,8 +245,8 @@ QStringList sqliteCreateStatements(const TableDef& table)
         }
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(index.isPrimary() ? QStringLiteral("UNIQUE ") : QString(),
-                               quoted(sqlIndexName(table, index)), quoted(table.name()),
-                               keys.join(QStringLiteral(", ")));
+                              quoted(sqlIndexName(table, index)), quoted(table.name()),
+                              keys.join(QStringLiteral(", ")));
     }
     return statements;
 }

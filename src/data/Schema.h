@@ -29,7 +29,7 @@ struct FieldDef {
 };
 
 struct IndexDef {
-    const char* name;           // empty for the primary index
+    const char* name; // empty for the primary index
     std::vector<int> keyFields; // 1-based field positions
     bool isPrimary() const { return name[0] == '\0'; }
     // Index options: 6 = primary and unique, 64 = case-insensitive, maintained, not unique.
@@ -48,9 +48,9 @@ struct TableDef {
     // Index number given to the repair library: 0 for the primary index, the named
     // indexes numbered downwards so that the last one has 256.
     int indexNumber(std::size_t indexPosition) const;
-    const FieldDef* field(const QString& fieldName) const;    // exact name, nullptr when absent
-    int fieldNumber(const QString& fieldName) const;          // 1-based, 0 when absent
-    const IndexDef* index(const QString& indexName) const;    // named index, case-insensitive
+    const FieldDef* field(const QString& fieldName) const; // exact name, nullptr when absent
+    int fieldNumber(const QString& fieldName) const; // 1-based, 0 when absent
+    const IndexDef* index(const QString& indexName) const; // named index, case-insensitive
     // The autoincrement field that keys the table's rows.
     const FieldDef& keyField() const { return fields.front(); }
 };

@@ -130,9 +130,9 @@ void Table::ensureKeys()
     if (!masterHidesEverything()) {
         QVariantList values;
         Connection& db = connection();
-        QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                         .arg(schema::quoted(m_keyName), schema::quoted(m_table->name()),
-                                              conditions(values), orderBy()));
+        QSqlQuery query = db.prepare(
+            QStringLiteral("SELECT %1 FROM %2%3%4")
+                .arg(schema::quoted(m_keyName), schema::quoted(m_table->name()), conditions(values), orderBy()));
         query.setForwardOnly(true);
         for (const QVariant& v : values)
             query.addBindValue(v);
@@ -195,9 +195,9 @@ void Table::fetchAround(int row)
     for (qsizetype i = 0; i < wanted.size(); ++i)
         marks << QStringLiteral("?");
     Connection& db = connection();
-    QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                     .arg(selectList(), schema::quoted(m_table->name()), schema::quoted(m_keyName),
-                                          marks.join(u',')));
+    QSqlQuery query = db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+            .arg(selectList(), schema::quoted(m_table->name()), schema::quoted(m_keyName), marks.join(u',')));
     query.setForwardOnly(true);
     for (const QVariant& key : wanted)
         query.addBindValue(key);
@@ -259,7 +259,8 @@ bool Table::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<in
     bool relist = inserted;
     const int detailColumn = m_master ? int(m_columns.indexOf(m_detailField)) : -1;
     for (int c : changedColumns)
-        if (c == detailColumn || isFiltered() || std::find(m_orderColumns.begin(), m_orderColumns.end(), c) != m_orderColumns.end())
+        if (c == detailColumn || isFiltered() ||
+            std::find(m_orderColumns.begin(), m_orderColumns.end(), c) != m_orderColumns.end())
             relist = true;
     if (const std::optional<QVector<QVariant>> fresh = readRow(key))
         m_rows.insert(key, *fresh);
@@ -290,11 +291,12 @@ int Table::findRow(const Field& f, const QVariant& v)
     QVariantList values;
     QString where = conditions(values);
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + schema::quoted(f.name) +
-             QStringLiteral(" = ?");
+        QStringLiteral(" = ?");
     values << valueToRaw(f, v);
     Connection& db = connection();
-    QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                     .arg(schema::quoted(m_keyName), schema::quoted(m_table->name()), where, orderBy()));
+    QSqlQuery query =
+        db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                       .arg(schema::quoted(m_keyName), schema::quoted(m_table->name()), where, orderBy()));
     for (const QVariant& value : values)
         query.addBindValue(value);
     execPrepared(query);
@@ -322,7 +324,7 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const 
     QVariantList values;
     QString where = conditions(values);
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + schema::quoted(keyF->name) +
-             QStringLiteral(" = ?");
+        QStringLiteral(" = ?");
     values << valueToRaw(*keyF, key);
     QVariant result;
     if (!masterHidesEverything()) {

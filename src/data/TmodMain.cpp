@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename T>
-T* make(QObject* parent, const char* name, T* object)
+template <typename T> T* make(QObject* parent, const char* name, T* object)
 {
     object->setParent(parent);
     object->setObjectName(QLatin1String(name));
@@ -50,18 +49,18 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     // The servicing lists read the machines in storage order and sort the few that match:
     // walking the name index instead would visit every machine out of order.
     qryServiceCheck = make(this, "qryServiceCheck",
-                           new Query(QStringLiteral("select ID, Name, Status from Computers NOT INDEXED where Status= "
-                                                    "'Needs Checking'\norder by Name COLLATE NOCASE")));
+        new Query(QStringLiteral("select ID, Name, Status from Computers NOT INDEXED where Status= "
+                                 "'Needs Checking'\norder by Name COLLATE NOCASE")));
     qryServiceDue = make(this, "qryServiceDue",
-                         new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
-                                                  " from Computers NOT INDEXED \n"
-                                                  " where \n"
-                                                  "    (Computers.\"Next Service\" < :Today) and\n"
-                                                  "    (Computers.\"Next Service\"  IS NOT NULL)\n"
-                                                  " order by Computers.Name COLLATE NOCASE")));
+        new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
+                                 " from Computers NOT INDEXED \n"
+                                 " where \n"
+                                 "    (Computers.\"Next Service\" < :Today) and\n"
+                                 "    (Computers.\"Next Service\"  IS NOT NULL)\n"
+                                 " order by Computers.Name COLLATE NOCASE")));
     qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
-    m_datasets = {tblItems,         tblProducts,   tblComputers,    tblComponents,   tblMedia,      tblVendors,
-                  tblInstallations, tblInService,  tblVendorList,   qryServiceCheck, qryServiceDue, qryParts};
+    m_datasets = {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations,
+        tblInService, tblVendorList, qryServiceCheck, qryServiceDue, qryParts};
 
     srcItems = source(this, "srcItems", tblItems);
     srcProducts = source(this, "srcProducts", tblProducts);
@@ -83,38 +82,36 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     tblInService->setFilter(QStringLiteral("NOT coalesce(\"Done\", 0)"));
 
     using F = FieldSpec;
-    tblComputers->setFields({F::data("ID"), F::data("Name", true), F::data("Description"), F::data("Serial Number"),
-                             F::data("Location"), F::data("Desk/User"), F::data("VendorID"), F::data("Make"),
-                             F::data("Model"), F::data("Purchase Date"), F::data("Warranty Details"),
-                             F::data("Next Service"), F::data("Notes"), F::data("Status")});
+    tblComputers->setFields(
+        {F::data("ID"), F::data("Name", true), F::data("Description"), F::data("Serial Number"), F::data("Location"),
+            F::data("Desk/User"), F::data("VendorID"), F::data("Make"), F::data("Model"), F::data("Purchase Date"),
+            F::data("Warranty Details"), F::data("Next Service"), F::data("Notes"), F::data("Status")});
     tblComponents->setFields({F::data("ID"), F::data("ComputerID"), F::data("Description", true),
-                              F::data("Serial Number"), F::data("VendorID"), F::data("Make"), F::data("Model"),
-                              F::data("Purchase Date"), F::data("Warranty Details"), F::data("Notes")});
+        F::data("Serial Number"), F::data("VendorID"), F::data("Make"), F::data("Model"), F::data("Purchase Date"),
+        F::data("Warranty Details"), F::data("Notes")});
     tblMedia->setFields({F::data("MediaID"), F::data("ProductID", true), F::data("VendorID"), F::data("Media", true),
-                         F::data("SerialNo"), F::data("Licenses", true), F::data("Notes")});
+        F::data("SerialNo"), F::data("Licenses", true), F::data("Notes")});
     tblInstallations->setFields({F::data("ID"), F::data("ComputerID"), F::data("ProductID"), F::data("Notes"),
-                                 F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName", 256),
-                                 F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version", 20),
-                                 F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher", 20),
-                                 F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform", 20)});
-    tblInService->setFields(
-        {F::lookup("VendorOrganisation", "VendorID", tblVendors, "ID", "Organisation", 64),
-         F::lookup("VendorContact", "VendorID", tblVendors, "ID", "Contact", 64),
-         F::lookup("VendorPhone", "VendorID", tblVendors, "ID", "Phone", 32),
-         F::lookup("VendorFax", "VendorID", tblVendors, "ID", "Fax", 32),
-         F::lookup("VendorEmail", "VendorID", tblVendors, "ID", "E-mail", 64),
-         F::lookup("ComputerName", "ComputerID", tblComputers, "ID", "Name", 64),
-         // tblInServiceCalcFields: the serviced item is the component or the product, whichever is named.
-         F::calculated("ItemDescription", 64,
-                       [](const FieldGetter& get) {
-                           return QVariant(get(QStringLiteral("Component")).toString() +
-                                           get(QStringLiteral("Software")).toString());
-                       }),
-         F::data("ID", true), F::data("ComputerID"), F::data("ItemID"), F::data("Service Date"),
-         F::data("Repair Date"), F::data("VendorID", true), F::data("Technician"), F::data("Details"),
-         F::data("Done", true), F::data("SoftwareID"),
-         F::lookup("Component", "ItemID", tblItems, "ID", "Description", 64),
-         F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName", 64)});
+        F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName", 256),
+        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version", 20),
+        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher", 20),
+        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform", 20)});
+    tblInService->setFields({F::lookup("VendorOrganisation", "VendorID", tblVendors, "ID", "Organisation", 64),
+        F::lookup("VendorContact", "VendorID", tblVendors, "ID", "Contact", 64),
+        F::lookup("VendorPhone", "VendorID", tblVendors, "ID", "Phone", 32),
+        F::lookup("VendorFax", "VendorID", tblVendors, "ID", "Fax", 32),
+        F::lookup("VendorEmail", "VendorID", tblVendors, "ID", "E-mail", 64),
+        F::lookup("ComputerName", "ComputerID", tblComputers, "ID", "Name", 64),
+        // tblInServiceCalcFields: the serviced item is the component or the product, whichever is named.
+        F::calculated("ItemDescription", 64,
+            [](const FieldGetter& get) {
+                return QVariant(
+                    get(QStringLiteral("Component")).toString() + get(QStringLiteral("Software")).toString());
+            }),
+        F::data("ID", true), F::data("ComputerID"), F::data("ItemID"), F::data("Service Date"), F::data("Repair Date"),
+        F::data("VendorID", true), F::data("Technician"), F::data("Details"), F::data("Done", true),
+        F::data("SoftwareID"), F::lookup("Component", "ItemID", tblItems, "ID", "Description", 64),
+        F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName", 64)});
 
     // Refresh guards on every dataset that has them.
     for (Dataset* d : m_datasets) {
@@ -141,7 +138,7 @@ TmodMain::~TmodMain()
 std::vector<Dataset*> TmodMain::tables() const
 {
     return {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations, tblInService,
-            tblVendorList};
+        tblVendorList};
 }
 
 void TmodMain::modMainCreate()

@@ -9,9 +9,9 @@ KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation
     run([&] {
         Session s;
         s.write([&] {
-            s.insert("InstalledSoftware.DB", {{"ComputerID", installation->ComputerID},
-                                              {"ProductID", installation->ProductID},
-                                              {"Notes", lines(installation->Notes)}});
+            s.insert("InstalledSoftware.DB",
+                {{"ComputerID", installation->ComputerID}, {"ProductID", installation->ProductID},
+                    {"Notes", lines(installation->Notes)}});
         });
     });
 }

@@ -44,7 +44,8 @@ qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const 
     for (const auto& [name, value] : values) {
         const schema::FieldDef* field = table->field(QLatin1String(name));
         if (!field)
-            throw AppError(QStringLiteral("Field '%1' not found in %2.").arg(QLatin1String(name), QLatin1String(tableFile)));
+            throw AppError(
+                QStringLiteral("Field '%1' not found in %2.").arg(QLatin1String(name), QLatin1String(tableFile)));
         if (value.isNull())
             continue;
         if (field->type == schema::FieldType::Alpha && value.toString().size() > field->size)
@@ -57,10 +58,9 @@ qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const 
         bound << value;
     }
     const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(table->name()))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(schema::quoted(table->name()), names.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", ")));
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(table->name()))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(schema::quoted(table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QSqlQuery query = m_connection->prepare(sql);
     for (const QVariant& v : bound)
         query.addBindValue(v);
@@ -100,7 +100,7 @@ void Session::removeCustomValues(const char* category, const QVariantList& recor
 {
     for (const QVariant& key : recordKeys)
         exec(QStringLiteral("DELETE FROM \"CustomValues\" WHERE \"RecordID\" = ? AND \"FieldType\" = ?"),
-             {key, QLatin1String(category)});
+            {key, QLatin1String(category)});
 }
 
 qint32 keyOrNone(const QVariant& value)

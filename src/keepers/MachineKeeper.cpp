@@ -9,37 +9,28 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
     run([&] {
         Session s;
         s.write([&] {
-            const qint64 id = s.insert("Computers.DB", {{"Name", text(machine->Name)},
-                                                        {"Description", text(machine->Description)},
-                                                        {"Serial Number", text(machine->SerialNumber)},
-                                                        {"Location", text(machine->Location)},
-                                                        {"Desk/User", text(machine->User)},
-                                                        {"VendorID", machine->VendorID},
-                                                        {"Make", text(machine->Make)},
-                                                        {"Model", text(machine->Model)},
-                                                        {"Purchase Date", date(machine->PurchaseDate)},
-                                                        {"Warranty Details", text(machine->WarrantyDetails)},
-                                                        {"Next Service", date(machine->NextService)},
-                                                        {"Notes", lines(machine->Notes)},
-                                                        {"Status", text(machine->Status)}});
+            const qint64 id = s.insert("Computers.DB",
+                {{"Name", text(machine->Name)}, {"Description", text(machine->Description)},
+                    {"Serial Number", text(machine->SerialNumber)}, {"Location", text(machine->Location)},
+                    {"Desk/User", text(machine->User)}, {"VendorID", machine->VendorID}, {"Make", text(machine->Make)},
+                    {"Model", text(machine->Model)}, {"Purchase Date", date(machine->PurchaseDate)},
+                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", date(machine->NextService)},
+                    {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
                 const TPart* full = dynamic_cast<const TPart*>(part);
-                s.insert("Components.DB", {{"ComputerID", id},
-                                           {"Description", text(part->Description)},
-                                           {"Serial Number", full ? text(full->SerialNumber) : QVariant()},
-                                           {"VendorID", part->VendorID},
-                                           {"Make", text(part->Make)},
-                                           {"Model", text(part->Model)},
-                                           {"Purchase Date", full ? date(full->PurchaseDate) : QVariant()},
-                                           {"Warranty Details", text(part->WarrantyDetails)},
-                                           {"Notes", lines(part->Notes)}});
+                s.insert("Components.DB",
+                    {{"ComputerID", id}, {"Description", text(part->Description)},
+                        {"Serial Number", full ? text(full->SerialNumber) : QVariant()}, {"VendorID", part->VendorID},
+                        {"Make", text(part->Make)}, {"Model", text(part->Model)},
+                        {"Purchase Date", full ? date(full->PurchaseDate) : QVariant()},
+                        {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
             }
             for (int i = 0; i < machine->Installations.Count(); ++i) {
                 const TSoftwareInstallation* installation = machine->Installations.Items(i);
-                s.insert("InstalledSoftware.DB", {{"ComputerID", id},
-                                                  {"ProductID", installation->ProductID},
-                                                  {"Notes", lines(installation->Notes)}});
+                s.insert("InstalledSoftware.DB",
+                    {{"ComputerID", id}, {"ProductID", installation->ProductID},
+                        {"Notes", lines(installation->Notes)}});
             }
         });
     });

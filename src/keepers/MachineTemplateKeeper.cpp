@@ -15,8 +15,9 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
         Session s;
         auto machine = std::make_unique<TComputerTemplate>();
         QSqlQuery query = s.select(
-            QStringLiteral("SELECT \"ID\", \"Description\", \"Location\", \"Desk/User\", \"VendorID\", \"Make\", "
-                           "\"Model\", \"Warranty Details\", \"Notes\", \"Status\" FROM \"DefaultComputers\" WHERE \"ID\" = ?"),
+            QStringLiteral(
+                "SELECT \"ID\", \"Description\", \"Location\", \"Desk/User\", \"VendorID\", \"Make\", "
+                "\"Model\", \"Warranty Details\", \"Notes\", \"Status\" FROM \"DefaultComputers\" WHERE \"ID\" = ?"),
             {key});
         if (!query.next())
             throw AppError(QStringLiteral("The machine template no longer exists; it may have been deleted."));
@@ -35,9 +36,10 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
         for (auto& part : readPartTemplates(s, "ComputerID", key))
             machine->PartTemplates.Add(part.release());
 
-        QSqlQuery software = s.select(QStringLiteral("SELECT \"ID\", \"ComputerID\", \"ProductID\", \"Notes\" FROM "
-                                                     "\"DefaultInstalledSoftware\" WHERE \"ComputerID\" = ? ORDER BY \"ID\""),
-                                      {key});
+        QSqlQuery software =
+            s.select(QStringLiteral("SELECT \"ID\", \"ComputerID\", \"ProductID\", \"Notes\" FROM "
+                                    "\"DefaultInstalledSoftware\" WHERE \"ComputerID\" = ? ORDER BY \"ID\""),
+                {key});
         while (software.next()) {
             auto* installation = new TSoftwareInstallation;
             machine->InstallationTemplates.Add(installation);

@@ -9,12 +9,10 @@ KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
     run([&] {
         Session s;
         s.write([&] {
-            s.insert("SoftwareMedia.DB", {{"ProductID", medium->ProductID},
-                                          {"VendorID", medium->VendorID},
-                                          {"Media", text(medium->Media)},
-                                          {"SerialNo", text(medium->SerialNo)},
-                                          {"Licenses", medium->Licenses},
-                                          {"Notes", lines(medium->Notes)}});
+            s.insert("SoftwareMedia.DB",
+                {{"ProductID", medium->ProductID}, {"VendorID", medium->VendorID}, {"Media", text(medium->Media)},
+                    {"SerialNo", text(medium->SerialNo)}, {"Licenses", medium->Licenses},
+                    {"Notes", lines(medium->Notes)}});
         });
     });
 }

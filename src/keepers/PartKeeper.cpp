@@ -11,15 +11,12 @@ KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
     run([&] {
         Session s;
         s.write([&] {
-            s.insert("Components.DB", {{"ComputerID", part->ComputerID},
-                                       {"Description", text(part->Description)},
-                                       {"Serial Number", text(part->SerialNumber)},
-                                       {"VendorID", part->VendorID},
-                                       {"Make", text(part->Make)},
-                                       {"Model", text(part->Model)},
-                                       {"Purchase Date", date(part->PurchaseDate)},
-                                       {"Warranty Details", text(part->WarrantyDetails)},
-                                       {"Notes", lines(part->Notes)}});
+            s.insert("Components.DB",
+                {{"ComputerID", part->ComputerID}, {"Description", text(part->Description)},
+                    {"Serial Number", text(part->SerialNumber)}, {"VendorID", part->VendorID},
+                    {"Make", text(part->Make)}, {"Model", text(part->Model)},
+                    {"Purchase Date", date(part->PurchaseDate)}, {"Warranty Details", text(part->WarrantyDetails)},
+                    {"Notes", lines(part->Notes)}});
         });
     });
 }
@@ -41,7 +38,8 @@ void placePart(qint32 part, qint32 machine)
 {
     Session s;
     s.write([&] {
-        if (s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"), {machine, part}) == 0)
+        if (s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"), {machine, part}) ==
+            0)
             throw AppError(QStringLiteral("The part no longer exists; it may have been deleted by another user."));
     });
 }

@@ -9,11 +9,10 @@ KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
     run([&] {
         Session s;
         s.write([&] {
-            s.insert("SoftwareProducts.DB", {{"Publisher", text(product->Publisher)},
-                                             {"ProductName", text(product->ProductName)},
-                                             {"Version", text(product->Version)},
-                                             {"Platform", text(product->Platform)},
-                                             {"Notes", lines(product->Notes)}});
+            s.insert("SoftwareProducts.DB",
+                {{"Publisher", text(product->Publisher)}, {"ProductName", text(product->ProductName)},
+                    {"Version", text(product->Version)}, {"Platform", text(product->Platform)},
+                    {"Notes", lines(product->Notes)}});
         });
     });
 }

@@ -9,14 +9,11 @@ KEEPER_ENTRY void QN_Vendors_NewVendor(TVendor* vendor)
     run([&] {
         Session s;
         s.write([&] {
-            s.insert("Vendors.DB", {{"Organisation", text(vendor->Organisation)},
-                                    {"Postal Address", lines(vendor->PostalAddress)},
-                                    {"Physical Address", lines(vendor->PhysicalAddress)},
-                                    {"Contact", text(vendor->Contact)},
-                                    {"Phone", text(vendor->Phone)},
-                                    {"Fax", text(vendor->Fax)},
-                                    {"E-mail", text(vendor->Email)},
-                                    {"Notes", lines(vendor->Notes)}});
+            s.insert("Vendors.DB",
+                {{"Organisation", text(vendor->Organisation)}, {"Postal Address", lines(vendor->PostalAddress)},
+                    {"Physical Address", lines(vendor->PhysicalAddress)}, {"Contact", text(vendor->Contact)},
+                    {"Phone", text(vendor->Phone)}, {"Fax", text(vendor->Fax)}, {"E-mail", text(vendor->Email)},
+                    {"Notes", lines(vendor->Notes)}});
         });
     });
 }
@@ -29,9 +26,11 @@ KEEPER_ENTRY void QN_Vendors_DeleteVendor(qint32 key)
         Session s;
         s.write([&] {
             s.exec(QStringLiteral("DELETE FROM \"Vendors\" WHERE \"ID\" = ?"), {key});
-            for (const char* table : {"Computers", "Components", "SoftwareMedia", "DefaultComputers", "DefaultComponents"})
-                s.exec(QStringLiteral("UPDATE \"%1\" SET \"VendorID\" = -1 WHERE \"VendorID\" = ?").arg(QLatin1String(table)),
-                       {key});
+            for (const char* table :
+                {"Computers", "Components", "SoftwareMedia", "DefaultComputers", "DefaultComponents"})
+                s.exec(QStringLiteral("UPDATE \"%1\" SET \"VendorID\" = -1 WHERE \"VendorID\" = ?")
+                           .arg(QLatin1String(table)),
+                    {key});
             s.removeCustomValues("Vendors", {key});
         });
     });

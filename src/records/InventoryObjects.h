@@ -19,7 +19,7 @@
 // Dates in records: days since 1899-12-30; -1.0 means no date.
 inline constexpr double kNoDate = -1.0;
 INVENTORYOBJECTS_EXPORT double daysFromDate(const QDate& date); // kNoDate for an invalid date
-INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days);       // invalid for kNoDate
+INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days); // invalid for kNoDate
 
 // An owned list of text lines, for memo texts; the whole text goes in and comes out with
 // its line breaks.
@@ -38,8 +38,7 @@ private:
 };
 
 // An ordered list that owns its entries.
-template <typename T>
-class TOwnedList {
+template <typename T> class TOwnedList {
 public:
     TOwnedList() = default;
     TOwnedList(const TOwnedList&) = delete;
@@ -65,7 +64,7 @@ struct TCustomValue {
     QString Value;
 };
 
-class INVENTORYOBJECTS_EXPORT TCustomValues : public TOwnedList<TCustomValue> {};
+class INVENTORYOBJECTS_EXPORT TCustomValues : public TOwnedList<TCustomValue> { };
 
 class INVENTORYOBJECTS_EXPORT TInventoryItem {
 public:
@@ -97,7 +96,7 @@ public:
     TSoftwareInstallation* Items(int index) const { return at(index); }
 };
 
-class INVENTORYOBJECTS_EXPORT TSoftwareInstallationTemplates : public TSoftwareInstallations {};
+class INVENTORYOBJECTS_EXPORT TSoftwareInstallationTemplates : public TSoftwareInstallations { };
 
 class INVENTORYOBJECTS_EXPORT TPartTemplates : public TOwnedList<TPartTemplate> {
 public:
@@ -110,7 +109,7 @@ public:
     TPart* Items(int index) const;
 };
 
-class INVENTORYOBJECTS_EXPORT TSoftwareMedia : public TOwnedList<TSoftwareMedium> {};
+class INVENTORYOBJECTS_EXPORT TSoftwareMedia : public TOwnedList<TSoftwareMedium> { };
 
 class INVENTORYOBJECTS_EXPORT TComputerTemplate : public TInventoryItem {
 public:

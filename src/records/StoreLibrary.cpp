@@ -41,7 +41,8 @@ StoreLibrary::StoreLibrary(const QString& name)
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const int code = QFile::exists(path) ? 126 : 2;
-        throw AppError(QStringLiteral("[LoadLibrary Fail] GetLastError reports: %1 (%2)").arg(code).arg(loaderMessage()));
+        throw AppError(
+            QStringLiteral("[LoadLibrary Fail] GetLastError reports: %1 (%2)").arg(code).arg(loaderMessage()));
     }
 }
 

@@ -19,15 +19,13 @@ public:
     // The entry point; raises "[GetProcAddress Fail] GetLastError reports: 127 (<loader message>)".
     void* entry(const char* name) const;
 
-    template <typename Function>
-    Function* function(const char* name) const
+    template <typename Function> Function* function(const char* name) const
     {
         return reinterpret_cast<Function*>(entry(name));
     }
 
     // Calls an entry point once and raises the failure it reports, if any.
-    template <typename Result, typename... Args>
-    Result call(const char* name, Args... args) const
+    template <typename Result, typename... Args> Result call(const char* name, Args... args) const
     {
         auto* fn = function<Result(Args...)>(name);
         beginCall();
@@ -52,8 +50,7 @@ private:
 };
 
 // Loads a library, calls one entry point without a result, unloads the library.
-template <typename... Args>
-void callStore(const QString& library, const char* entryPoint, Args... args)
+template <typename... Args> void callStore(const QString& library, const char* entryPoint, Args... args)
 {
     StoreLibrary lib(library);
     lib.call<void>(entryPoint, args...);

@@ -70,7 +70,8 @@ private:
             });
         } else if (auto* date = qobject_cast<DateBox*>(m_control)) {
             connect(date, &DateBox::edited, this, [this] { guarded([this] { beginEdit(); }); });
-            connect(date, &DateBox::dateChanged, this, [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
+            connect(date, &DateBox::dateChanged, this,
+                [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
             connect(date, &DateBox::invalidDate, this, [this](const QString& text) {
                 ShowErrorBox(QStringLiteral("'%1' is not a valid date.").arg(text));
                 load();

@@ -5,7 +5,7 @@
 
 #include <QHeaderView>
 
-DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 Dataset* DatasetModel::dataset() const
 {
@@ -106,7 +106,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetMod
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { moveDataset(current); });
+        [this](const QModelIndex& current) { moveDataset(current); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())

@@ -40,8 +40,8 @@ public:
     static QString textFor(const QDate& date);
 
 Q_SIGNALS:
-    void edited();                         // the user started changing the text
-    void dateChanged(const QDate& date);   // the user committed a date (invalid: none)
+    void edited(); // the user started changing the text
+    void dateChanged(const QDate& date); // the user committed a date (invalid: none)
     void invalidDate(const QString& text); // the user left text that is not a date
 
 private:

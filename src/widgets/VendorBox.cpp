@@ -27,9 +27,8 @@ void VendorBox::setAcceptsTyping(bool accepts)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
     setCompleter(completer);
-    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex&) {
-        commitTyped();
-    });
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+        [this](const QModelIndex&) { commitTyped(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &VendorBox::commitTyped);
 }
 
@@ -76,7 +75,7 @@ void VendorBox::reload()
         list.reserve(count);
         for (int row = 0; row < count; ++row)
             list.append({m_source->valueAt(row, QStringLiteral("ID")).toInt(),
-                         m_source->valueAt(row, QStringLiteral("Organisation")).toString()});
+                m_source->valueAt(row, QStringLiteral("Organisation")).toString()});
     }
     setVendors(list);
 }

@@ -46,7 +46,7 @@ TEST_F(SettingsTest, EmptyNetworkDirectoryIsReplacedByTheDefault)
 TEST_F(SettingsTest, StoredNetworkDirectoryIsReturnedExactly)
 {
     for (const QString& stored : {QStringLiteral("/srv/inventory"), QStringLiteral("/srv/inventory/"),
-                                  QStringLiteral("/srv/shared, inventory/")}) {
+             QStringLiteral("/srv/shared, inventory/")}) {
         TestEnvironment::writeSetting(QStringLiteral("Network Directory"), stored);
         EXPECT_EQ(GetDataDirectory(), stored);
         EXPECT_EQ(TestEnvironment::readSetting(QStringLiteral("Network Directory")).toString(), stored);
@@ -95,16 +95,14 @@ TEST_P(LookupSwitchTest, TextThatIsNotANumberRaisesAnErrorNamingTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSwitches, LookupSwitchTest,
-                         ::testing::Values(SwitchCase{"Computer Lookups", ComputerLookupsEnabled},
-                                           SwitchCase{"Part Lookups", PartLookupsEnabled},
-                                           SwitchCase{"Product Lookups", ProductLookupsEnabled},
-                                           SwitchCase{"Media Lookups", MediaLookupsEnabled},
-                                           SwitchCase{"Service Lookups", ServiceLookupsEnabled}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::erase(name, ' ');
-                             return name;
-                         });
+    ::testing::Values(SwitchCase{"Computer Lookups", ComputerLookupsEnabled},
+        SwitchCase{"Part Lookups", PartLookupsEnabled}, SwitchCase{"Product Lookups", ProductLookupsEnabled},
+        SwitchCase{"Media Lookups", MediaLookupsEnabled}, SwitchCase{"Service Lookups", ServiceLookupsEnabled}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::erase(name, ' ');
+        return name;
+    });
 
 TEST_F(SettingsTest, RefreshRateIsReadWithoutRangeCheck)
 {

@@ -99,10 +99,18 @@ private Q_SLOTS:
             title = box->windowTitle();
             buttons = buttonTexts(box);
             switch (how) {
-            case 0: box->button(QMessageBox::Ok)->click(); break;
-            case 1: box->button(QMessageBox::Cancel)->click(); break;
-            case 2: box->close(); break;
-            default: QTest::keyClick(box, Qt::Key_Escape); break;
+            case 0:
+                box->button(QMessageBox::Ok)->click();
+                break;
+            case 1:
+                box->button(QMessageBox::Cancel)->click();
+                break;
+            case 2:
+                box->close();
+                break;
+            default:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
             }
         });
         QCOMPARE(ShowNotice(QStringLiteral("Delete it?"), true), expected);
@@ -119,8 +127,9 @@ private Q_SLOTS:
         QCOMPARE(ShowNotice(QStringLiteral("first question"), true), 2);
         QCOMPARE(ShowNotice(QStringLiteral("second question"), true), 1);
         QCOMPARE(ShowNotice(QStringLiteral("unanswered question"), true), 1);
-        QCOMPARE(seam->notices, (QStringList{QStringLiteral("plain"), QStringLiteral("first question"),
-                                             QStringLiteral("second question"), QStringLiteral("unanswered question")}));
+        QCOMPARE(seam->notices,
+            (QStringList{QStringLiteral("plain"), QStringLiteral("first question"), QStringLiteral("second question"),
+                QStringLiteral("unanswered question")}));
     }
 
     void guardShowsEveryKindOfErrorAndStopsTheHandler()
@@ -135,9 +144,9 @@ private Q_SLOTS:
         guarded([] { throw 42; });
         guarded([] {});
         QVERIFY(!after);
-        QCOMPARE(seam->errors, (QStringList{QStringLiteral("Vendor is locked by another user."),
-                                            QStringLiteral("disk full"),
-                                            QStringLiteral("An unexpected error occurred.")}));
+        QCOMPARE(seam->errors,
+            (QStringList{QStringLiteral("Vendor is locked by another user."), QStringLiteral("disk full"),
+                QStringLiteral("An unexpected error occurred.")}));
     }
 
     void errorBoxIsCritical()
@@ -231,8 +240,8 @@ private Q_SLOTS:
             QTRY_COMPARE(grid->width(), 230);
             window.close();
         }
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"),
-                           QStringLiteral("Quarrin Vozi"));
+        QSettings settings(
+            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"), QStringLiteral("Quarrin Vozi"));
         QCOMPARE(settings.value(QStringLiteral("PlacementTest/grdVendor")).toInt(), 230);
         {
             QMainWindow window;
@@ -252,7 +261,7 @@ private Q_SLOTS:
     {
         setHelpFile(QStringLiteral(HELP_SOURCE_DIR));
         const int contexts[] = {10, 30, 40, 60, 70, 80, 90, 120, 130, 150, 170, 180, 190, 200, 210, 220, 230, 240, 250,
-                                20, 17, 12, 11, 13, 14};
+            20, 17, 12, 11, 13, 14};
         QSet<QString> files;
         for (int context : contexts) {
             const QString path = helpTopicPath(context);
@@ -275,13 +284,12 @@ private Q_SLOTS:
         setHelpFile(QStringLiteral(HELP_SOURCE_DIR));
         ShowHelpContext(80);
         QTextBrowser* browser = nullptr;
-        QTRY_VERIFY((browser = qApp->findChild<QTextBrowser*>(QStringLiteral("txtTopic"))) != nullptr ||
-                    [&] {
-                        for (QWidget* w : QApplication::topLevelWidgets())
-                            if ((browser = w->findChild<QTextBrowser*>(QStringLiteral("txtTopic"))))
-                                return true;
-                        return false;
-                    }());
+        QTRY_VERIFY((browser = qApp->findChild<QTextBrowser*>(QStringLiteral("txtTopic"))) != nullptr || [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if ((browser = w->findChild<QTextBrowser*>(QStringLiteral("txtTopic"))))
+                    return true;
+            return false;
+        }());
         QVERIFY(browser->window()->isVisible());
         QVERIFY(browser->source().toLocalFile().endsWith(QStringLiteral("new-vendor.html")));
         QVERIFY(browser->document()->toPlainText().contains(QStringLiteral("Organisation")));

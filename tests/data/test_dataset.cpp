@@ -22,7 +22,8 @@ protected:
             "(1, 'zeta', 1, 'OK', '2026-01-10'), (2, 'Alpha', 2, 'Needs Checking', NULL), (3, 'beta', 1, NULL, NULL)");
         sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, 1, 'Disk'), (2, 1, 'Memory'), "
             "(3, 2, 'Monitor'), (4, -1, 'Spare fan'), (5, -1, 'Spare disk'), (6, 0, 'Odd zero')");
-        sql("INSERT INTO SoftwareProducts (ProductID, ProductName, Version) VALUES (1, 'Office', '2021'), (2, 'CAD', '9')");
+        sql("INSERT INTO SoftwareProducts (ProductID, ProductName, Version) VALUES (1, 'Office', '2021'), (2, 'CAD', "
+            "'9')");
         sql("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, Done, Details) VALUES "
             "(1, 1, 2, -1, 1, 0, 'memory errors'), (2, -1, -1, 2, 2, 0, 'licence'), (3, 1, -1, -1, 1, 1, 'done'), "
             "(4, -1, 99, -1, 7, 0, 'gone part')");
@@ -147,8 +148,9 @@ TEST_F(DatasetTest, StatesAndEventsInOrder)
     EXPECT_EQ(vendors->value("Organisation").toString(), "Zenith Traders"); // the new row is current
     vendors->deleteRow();
     EXPECT_EQ(vendors->state(), DatasetState::Browse);
-    EXPECT_EQ(events, (QStringList{"beforeEdit:browse", "afterPost:browse", "beforeEdit:browse", "afterCancel:browse",
-                                   "beforeInsert:browse", "afterPost:browse", "afterDelete:browse"}));
+    EXPECT_EQ(events,
+        (QStringList{"beforeEdit:browse", "afterPost:browse", "beforeEdit:browse", "afterCancel:browse",
+            "beforeInsert:browse", "afterPost:browse", "afterDelete:browse"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM Vendors").toInt(), 3);
     EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE Organisation = 'acme supplies'").toString(), "555-9");
 
@@ -211,7 +213,7 @@ TEST_F(DatasetTest, DetailsFollowTheirMaster)
     computers->open();
     components->open();
     EXPECT_EQ(column(*components, "Description"), (QStringList{"Monitor"})); // Alpha
-    computers->last();                                                     // zeta
+    computers->last(); // zeta
     EXPECT_EQ(column(*components, "Description"), (QStringList{"Disk", "Memory"}));
     computers->prior(); // beta has none
     EXPECT_TRUE(components->isEmpty());
@@ -259,7 +261,8 @@ TEST_F(DatasetTest, FiltersRestrictTheRowsAndCanChangeAtRunTime)
     EXPECT_EQ(column(*service, "ID"), (QStringList{"2", "1", "4"})); // by ItemID: -1, 2, 99
     auto values = table("CustomValues", "Record");
     values->setFilter("\"FieldType\" = ?", {"Computers"});
-    sql("INSERT INTO CustomFields (ID, Description, FieldType) VALUES (1, 'Asset Tag', 'Computers'), (2, 'Bin', 'Parts')");
+    sql("INSERT INTO CustomFields (ID, Description, FieldType) VALUES (1, 'Asset Tag', 'Computers'), (2, 'Bin', "
+        "'Parts')");
     sql("INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES (1, 5, 'AT5', 'Computers'), "
         "(2, 5, 'B7', 'Parts'), (1, 2, 'AT2', 'Computers')");
     values->open();
@@ -282,15 +285,18 @@ TEST_F(DatasetTest, LookupAndCalculatedFields)
         FieldSpec::lookup("VendorOrganisation", "VendorID", vendors.get(), "ID", "Organisation", 64),
         FieldSpec::lookup("ComputerName", "ComputerID", computers.get(), "ID", "Name", 64),
         FieldSpec::calculated("ItemDescription", 64,
-                              [](const FieldGetter& get) {
-                                  return QVariant(get("Component").toString() + get("Software").toString());
-                              }),
-        FieldSpec::data("ID"), FieldSpec::data("ComputerID"), FieldSpec::data("ItemID"), FieldSpec::data("VendorID"),
-        FieldSpec::data("Done"), FieldSpec::data("SoftwareID"),
+            [](const FieldGetter& get) { return QVariant(get("Component").toString() + get("Software").toString()); }),
+        FieldSpec::data("ID"),
+        FieldSpec::data("ComputerID"),
+        FieldSpec::data("ItemID"),
+        FieldSpec::data("VendorID"),
+        FieldSpec::data("Done"),
+        FieldSpec::data("SoftwareID"),
         FieldSpec::lookup("Component", "ItemID", items.get(), "ID", "Description", 64),
         FieldSpec::lookup("Software", "SoftwareID", products.get(), "ProductID", "ProductName", 64),
     });
-    for (Dataset* d : std::initializer_list<Dataset*>{vendors.get(), computers.get(), items.get(), products.get(), service.get()})
+    for (Dataset* d :
+        std::initializer_list<Dataset*>{vendors.get(), computers.get(), items.get(), products.get(), service.get()})
         d->open();
     ASSERT_EQ(service->fields().size(), 11u);
     EXPECT_EQ(service->fields()[2].name, "ItemDescription");
@@ -303,7 +309,8 @@ TEST_F(DatasetTest, LookupAndCalculatedFields)
         const char* computer;
         const char* item;
     };
-    const Expected expected[] = {{2, "acme supplies", "", "CAD"}, {1, "Harbour Systems", "zeta", "Memory"}, {4, "", "", ""}};
+    const Expected expected[] = {
+        {2, "acme supplies", "", "CAD"}, {1, "Harbour Systems", "zeta", "Memory"}, {4, "", "", ""}};
     for (const Expected& e : expected) {
         ASSERT_TRUE(service->locate("ID", e.id));
         EXPECT_EQ(service->asText("VendorOrganisation"), e.vendor) << e.id;

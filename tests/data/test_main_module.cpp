@@ -18,10 +18,12 @@ protected:
     void SetUp() override
     {
         sql("INSERT INTO Vendors (ID, Organisation, Contact, Phone, Fax, \"E-mail\") VALUES "
-            "(1, 'Harbour Systems', 'Ann', '555-1', '555-9', 'ann@harbour.example'), (2, 'Beacon IT', 'Bo', NULL, NULL, NULL)");
+            "(1, 'Harbour Systems', 'Ann', '555-1', '555-9', 'ann@harbour.example'), (2, 'Beacon IT', 'Bo', NULL, "
+            "NULL, NULL)");
         sql("INSERT INTO Computers (ID, Name, Status, \"Next Service\") VALUES "
             "(1, 'yesterday', 'OK', '2026-03-14'), (2, 'today', 'Needs Checking', '2026-03-15'), "
-            "(3, 'blank', NULL, NULL), (4, 'Last year', 'Needs Checking', '2025-03-01'), (5, 'tomorrow', 'OK', '2026-03-16'), "
+            "(3, 'blank', NULL, NULL), (4, 'Last year', 'Needs Checking', '2025-03-01'), (5, 'tomorrow', 'OK', "
+            "'2026-03-16'), "
             "(6, 'Another check', 'Needs Checking', NULL)");
         sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, 1, 'Disk'), (2, 1, 'Memory'), "
             "(3, -1, 'Spare fan'), (4, 0, 'Zero is not spare'), (5, -7, 'Odd spare')");
@@ -65,20 +67,26 @@ TEST_F(MainModuleTest, CreationOpensEveryDatasetInOrderAndStartsTheTimer)
         EXPECT_TRUE(d->isActive()) << d->objectName().toStdString();
         order << d->objectName();
     }
-    EXPECT_EQ(order, (QStringList{"tblItems", "tblProducts", "tblComputers", "tblComponents", "tblMedia", "tblVendors",
-                                  "tblInstallations", "tblInService", "tblVendorList", "qryServiceCheck",
-                                  "qryServiceDue", "qryParts"}));
+    EXPECT_EQ(order,
+        (QStringList{"tblItems", "tblProducts", "tblComputers", "tblComponents", "tblMedia", "tblVendors",
+            "tblInstallations", "tblInService", "tblVendorList", "qryServiceCheck", "qryServiceDue", "qryParts"}));
     EXPECT_TRUE(module->RefreshTimer->isActive());
     EXPECT_EQ(module->RefreshTimer->interval(), 4000);
     EXPECT_EQ(module->lastRefresh(), now);
     EXPECT_TRUE(helpFile().endsWith(QStringLiteral("/help")));
     const std::pair<DataSource*, Dataset*> sources[] = {
-        {module->srcItems, module->tblItems},         {module->srcProducts, module->tblProducts},
-        {module->srcComputers, module->tblComputers}, {module->srcComponents, module->tblComponents},
-        {module->srcMedia, module->tblMedia},         {module->srcVendors, module->tblVendors},
-        {module->srcInstallations, module->tblInstallations}, {module->srcParts, module->qryParts},
-        {module->srcService, module->tblInService},   {module->srcServiceDue, module->qryServiceDue},
-        {module->srcServiceCheck, module->qryServiceCheck},   {module->srcVendorList, module->tblVendorList},
+        {module->srcItems, module->tblItems},
+        {module->srcProducts, module->tblProducts},
+        {module->srcComputers, module->tblComputers},
+        {module->srcComponents, module->tblComponents},
+        {module->srcMedia, module->tblMedia},
+        {module->srcVendors, module->tblVendors},
+        {module->srcInstallations, module->tblInstallations},
+        {module->srcParts, module->qryParts},
+        {module->srcService, module->tblInService},
+        {module->srcServiceDue, module->qryServiceDue},
+        {module->srcServiceCheck, module->qryServiceCheck},
+        {module->srcVendorList, module->tblVendorList},
     };
     for (const auto& [source, dataset] : sources)
         EXPECT_EQ(source->dataset(), dataset) << source->objectName().toStdString();
@@ -128,10 +136,10 @@ TEST_F(MainModuleTest, OpenServiceLogsWithTheirLookupsAndItem)
     QStringList fields;
     for (const Field& f : log.fields())
         fields << f.name;
-    EXPECT_EQ(fields, (QStringList{"VendorOrganisation", "VendorContact", "VendorPhone", "VendorFax", "VendorEmail",
-                                   "ComputerName", "ItemDescription", "ID", "ComputerID", "ItemID", "Service Date",
-                                   "Repair Date", "VendorID", "Technician", "Details", "Done", "SoftwareID",
-                                   "Component", "Software"}));
+    EXPECT_EQ(fields,
+        (QStringList{"VendorOrganisation", "VendorContact", "VendorPhone", "VendorFax", "VendorEmail", "ComputerName",
+            "ItemDescription", "ID", "ComputerID", "ItemID", "Service Date", "Repair Date", "VendorID", "Technician",
+            "Details", "Done", "SoftwareID", "Component", "Software"}));
     struct Row {
         int id;
         const char* item;
@@ -140,7 +148,7 @@ TEST_F(MainModuleTest, OpenServiceLogsWithTheirLookupsAndItem)
         const char* email;
     };
     for (const Row& r : {Row{1, "Memory", "yesterday", "Harbour Systems", "ann@harbour.example"},
-                         Row{2, "CAD", "", "Beacon IT", ""}, Row{3, "", "", "Harbour Systems", "ann@harbour.example"}}) {
+             Row{2, "CAD", "", "Beacon IT", ""}, Row{3, "", "", "Harbour Systems", "ann@harbour.example"}}) {
         ASSERT_TRUE(log.locate("ID", r.id));
         EXPECT_EQ(log.asText("ItemDescription"), r.item) << r.id;
         EXPECT_EQ(log.asText("ComputerName"), r.computer) << r.id;
@@ -162,9 +170,9 @@ TEST_F(MainModuleTest, DeclaredFieldsAndDetailsOfTheCurrentMachine)
     QStringList fields;
     for (const Field& f : module->tblComputers->fields())
         fields << f.name;
-    EXPECT_EQ(fields, (QStringList{"ID", "Name", "Description", "Serial Number", "Location", "Desk/User", "VendorID",
-                                   "Make", "Model", "Purchase Date", "Warranty Details", "Next Service", "Notes",
-                                   "Status"}));
+    EXPECT_EQ(fields,
+        (QStringList{"ID", "Name", "Description", "Serial Number", "Location", "Desk/User", "VendorID", "Make", "Model",
+            "Purchase Date", "Warranty Details", "Next Service", "Notes", "Status"}));
     EXPECT_TRUE(module->tblComputers->field("ID").readOnly);
     EXPECT_TRUE(module->tblMedia->field("Licenses").required);
     ASSERT_TRUE(module->tblComputers->locate("Name", "yesterday"));

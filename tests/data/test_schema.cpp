@@ -26,46 +26,46 @@ struct Expected {
 
 const std::vector<Expected> kExpected = {
     {"Components.DB", "ascii",
-     {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "Serial Number|257|50|", "VendorID|267|1|",
-      "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|", "Warranty Details|257|50|", "Notes|262|50|"},
-     {":1:0", "ComponentName:3:258", "Vendor:5:257", "Computer:2:256"}},
+        {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "Serial Number|257|50|", "VendorID|267|1|",
+            "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|", "Warranty Details|257|50|", "Notes|262|50|"},
+        {":1:0", "ComponentName:3:258", "Vendor:5:257", "Computer:2:256"}},
     {"Computers.DB", "ascii",
-     {"ID|271|1|R", "Name|257|50|R", "Description|257|50|", "Serial Number|257|50|", "Location|257|50|",
-      "Desk/User|257|50|", "VendorID|267|1|", "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|",
-      "Warranty Details|257|50|", "Next Service|260|1|", "Notes|262|1|", "Status|257|16|"},
-     {":1:0", "ComputerName:2:257", "Vendor:7:256"}},
+        {"ID|271|1|R", "Name|257|50|R", "Description|257|50|", "Serial Number|257|50|", "Location|257|50|",
+            "Desk/User|257|50|", "VendorID|267|1|", "Make|257|50|", "Model|257|50|", "Purchase Date|260|1|",
+            "Warranty Details|257|50|", "Next Service|260|1|", "Notes|262|1|", "Status|257|16|"},
+        {":1:0", "ComputerName:2:257", "Vendor:7:256"}},
     {"CustomFields.db", "ascii", {"ID|271|1|", "Description|257|64|R", "FieldType|257|16|R"}, {":1,2:0"}},
     {"CustomValues.db", "ascii",
-     {"ID|271|1|", "CustomFieldID|267|1|R", "RecordID|267|1|R", "Value|257|255|", "FieldType|257|16|R"},
-     {":1:0", "Record:3:256"}},
+        {"ID|271|1|", "CustomFieldID|267|1|R", "RecordID|267|1|R", "Value|257|255|", "FieldType|257|16|R"},
+        {":1:0", "Record:3:256"}},
     {"DefaultComponents.db", "ascii",
-     {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "VendorID|267|1|", "Make|257|50|", "Model|257|50|",
-      "Warranty Details|257|50|", "Notes|262|50|"},
-     {":1:0", "ComponentDescription:3:258", "Vendor:4:257", "Computer:2:256"}},
+        {"ID|271|1|R", "ComputerID|267|1|", "Description|257|50|R", "VendorID|267|1|", "Make|257|50|", "Model|257|50|",
+            "Warranty Details|257|50|", "Notes|262|50|"},
+        {":1:0", "ComponentDescription:3:258", "Vendor:4:257", "Computer:2:256"}},
     {"DefaultComputers.DB", "ascii",
-     {"ID|271|1|R", "Description|257|50|R", "Location|257|50|", "Desk/User|257|50|", "VendorID|267|1|",
-      "Make|257|50|", "Model|257|50|", "Warranty Details|257|50|", "Notes|262|1|", "Status|257|16|"},
-     {":1:0", "ComputerDescription:2:256"}},
-    {"DefaultInstalledSoftware.db", "ascii",
-     {"ID|271|1|", "ComputerID|267|1|R", "ProductID|267|1|R", "Notes|262|240|"}, {":1:0", "Computer:2:256"}},
+        {"ID|271|1|R", "Description|257|50|R", "Location|257|50|", "Desk/User|257|50|", "VendorID|267|1|",
+            "Make|257|50|", "Model|257|50|", "Warranty Details|257|50|", "Notes|262|1|", "Status|257|16|"},
+        {":1:0", "ComputerDescription:2:256"}},
+    {"DefaultInstalledSoftware.db", "ascii", {"ID|271|1|", "ComputerID|267|1|R", "ProductID|267|1|R", "Notes|262|240|"},
+        {":1:0", "Computer:2:256"}},
     {"InstalledSoftware.DB", "DBWINUS0", {"ID|271|1|", "ComputerID|267|1|", "ProductID|267|1|", "Notes|262|240|"},
-     {":1:0", "Computer:2:256"}},
+        {":1:0", "Computer:2:256"}},
     {"Service.DB", "ascii",
-     {"ID|271|1|R", "ComputerID|267|1|", "ItemID|267|1|", "SoftwareID|267|1|", "Service Date|260|1|",
-      "Repair Date|260|1|", "VendorID|267|1|R", "Technician|257|50|", "Details|262|1|", "Done|270|1|R"},
-     {":1:0", "Software:4:259", "Computer:2:258", "Item:3:257", "Vendor:7:256"}},
+        {"ID|271|1|R", "ComputerID|267|1|", "ItemID|267|1|", "SoftwareID|267|1|", "Service Date|260|1|",
+            "Repair Date|260|1|", "VendorID|267|1|R", "Technician|257|50|", "Details|262|1|", "Done|270|1|R"},
+        {":1:0", "Software:4:259", "Computer:2:258", "Item:3:257", "Vendor:7:256"}},
     {"SoftwareMedia.DB", "DBWINUS0",
-     {"MediaID|271|1|R", "ProductID|267|1|R", "VendorID|267|1|", "Media|257|32|R", "SerialNo|257|64|",
-      "Licenses|267|1|R", "Notes|262|240|"},
-     {":1:0", "Product:2:256"}},
+        {"MediaID|271|1|R", "ProductID|267|1|R", "VendorID|267|1|", "Media|257|32|R", "SerialNo|257|64|",
+            "Licenses|267|1|R", "Notes|262|240|"},
+        {":1:0", "Product:2:256"}},
     {"SoftwareProducts.DB", "DBWINUS0",
-     {"ProductID|271|1|", "Publisher|257|32|", "ProductName|257|64|R", "Version|257|16|", "Platform|257|32|",
-      "Notes|262|240|"},
-     {":1:0", "Product:3:256"}},
+        {"ProductID|271|1|", "Publisher|257|32|", "ProductName|257|64|R", "Version|257|16|", "Platform|257|32|",
+            "Notes|262|240|"},
+        {":1:0", "Product:3:256"}},
     {"Vendors.DB", "ascii",
-     {"ID|271|1|R", "Organisation|257|50|R", "Postal Address|262|1|", "Physical Address|262|1|", "Contact|257|50|",
-      "Phone|257|50|", "Fax|257|50|", "E-mail|257|50|", "Notes|262|1|"},
-     {":1:0", "Vendor:2:256"}},
+        {"ID|271|1|R", "Organisation|257|50|R", "Postal Address|262|1|", "Physical Address|262|1|", "Contact|257|50|",
+            "Phone|257|50|", "Fax|257|50|", "E-mail|257|50|", "Notes|262|1|"},
+        {":1:0", "Vendor:2:256"}},
 };
 
 QStringList split(const char* text, char sep)
@@ -119,8 +119,10 @@ TEST(SchemaDescription, MatchesTheDocumentedTablesInOrder)
 TEST(SchemaDescription, FindsTablesByFileNameOrNameIgnoringCase)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Computers.DB", "Computers.DB"},       {"computers", "Computers.DB"},
-        {"DefaultComponents", "DefaultComponents.db"}, {"CUSTOMVALUES.DB", "CustomValues.db"},
+        {"Computers.DB", "Computers.DB"},
+        {"computers", "Computers.DB"},
+        {"DefaultComponents", "DefaultComponents.db"},
+        {"CUSTOMVALUES.DB", "CustomValues.db"},
         {"Service", "Service.DB"},
     };
     for (const auto& [name, file] : cases) {
@@ -199,12 +201,17 @@ TempDir* CreatedDatabase::dir = nullptr;
 std::string expectedSqlType(int code, int size)
 {
     switch (code) {
-    case 257: return "VARCHAR(" + std::to_string(size) + ")";
-    case 260: return "DATE";
-    case 262: return "TEXT";
+    case 257:
+        return "VARCHAR(" + std::to_string(size) + ")";
+    case 260:
+        return "DATE";
+    case 262:
+        return "TEXT";
     case 267:
-    case 271: return "INTEGER";
-    case 270: return "BOOLEAN";
+    case 271:
+        return "INTEGER";
+    case 270:
+        return "BOOLEAN";
     }
     return "?";
 }
@@ -212,7 +219,8 @@ std::string expectedSqlType(int code, int size)
 TEST_F(CreatedDatabase, HasExactlyTheTwelveTablesWithTheirColumns)
 {
     Sqlite db(file());
-    const auto tables = db.rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    const auto tables =
+        db.rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
     ASSERT_EQ(tables.size(), kExpected.size());
     EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(db.value("PRAGMA application_id"), std::to_string(kApplicationId));
@@ -261,7 +269,7 @@ TEST_F(CreatedDatabase, HasTheNamedIndexesCaseInsensitiveOnText)
                 const QStringList field = split(expected.fields[std::size_t(number.toInt() - 1)], '|');
                 const bool text = field[1] == QLatin1String("257") || field[1] == QLatin1String("262");
                 keys += (keys.empty() ? "" : ",") + field[0].toStdString() + "/" +
-                        (text && !parts[0].isEmpty() ? "NOCASE" : "BINARY");
+                    (text && !parts[0].isEmpty() ? "NOCASE" : "BINARY");
             }
             const std::string name = table + "_" + (parts[0].isEmpty() ? "Primary" : parts[0].toStdString());
             wanted[name] = keys + (parts[0].isEmpty() ? " unique" : "");
@@ -277,12 +285,14 @@ TEST_F(CreatedDatabase, EnforcesTextSizesRequiredFieldsAndNeverReusesKeys)
     // Text sizes: a "Status" holds 16 characters, a "Value" 255.
     EXPECT_EQ(db.exec("INSERT INTO Computers (Name, Status) VALUES ('a', '" + std::string(16, 's') + "')"), "");
     EXPECT_NE(db.exec("INSERT INTO Computers (Name, Status) VALUES ('b', '" + std::string(17, 's') + "')"), "");
-    EXPECT_EQ(db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
-                      std::string(255, 'v') + "')"),
-              "");
-    EXPECT_NE(db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
-                      std::string(256, 'v') + "')"),
-              "");
+    EXPECT_EQ(
+        db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
+            std::string(255, 'v') + "')"),
+        "");
+    EXPECT_NE(
+        db.exec("INSERT INTO CustomValues (CustomFieldID, RecordID, FieldType, Value) VALUES (1, 1, 'Computers', '" +
+            std::string(256, 'v') + "')"),
+        "");
     // Required fields: blank installation references are allowed, in a template they are not.
     EXPECT_EQ(db.exec("INSERT INTO InstalledSoftware (Notes) VALUES ('blank references')"), "");
     EXPECT_NE(db.exec("INSERT INTO DefaultInstalledSoftware (Notes) VALUES ('blank references')"), "");

@@ -15,7 +15,10 @@ class KeeperTest : public ::testing::Test {
 protected:
     void sql(const QString& statement) { inventory.sql(statement); }
     QVariant scalar(const QString& statement) { return inventory.scalar(statement); }
-    int count(const QString& table, const QString& where = QStringLiteral("1")) { return inventory.count(table, where); }
+    int count(const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        return inventory.count(table, where);
+    }
 
     TestInventory inventory;
 };
@@ -32,7 +35,8 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
     EXPECT_EQ(scalar("SELECT ID FROM Vendors").toInt(), 1);
     EXPECT_EQ(scalar("SELECT \"Postal Address\" FROM Vendors").toString(), "PO Box 12\nBramley\nBR4 8AB");
     EXPECT_EQ(scalar("SELECT \"E-mail\" FROM Vendors").toString(), "sales@harbour.example");
-    EXPECT_EQ(count("Vendors", "Contact IS NULL AND Fax IS NULL AND Notes IS NULL AND \"Physical Address\" IS NULL"), 1);
+    EXPECT_EQ(
+        count("Vendors", "Contact IS NULL AND Fax IS NULL AND Notes IS NULL AND \"Physical Address\" IS NULL"), 1);
 
     TVendor onlyName;
     onlyName.Organisation = "Beacon IT";
@@ -104,7 +108,7 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
     part.Notes.SetText("from a retired machine");
     callStore("PartKeeper", "QN_Parts_NewPart", &part);
     EXPECT_EQ(scalar("SELECT ComputerID || '/' || VendorID || '/' || \"Purchase Date\" FROM Components").toString(),
-              "-1/-1/2026-01-31");
+        "-1/-1/2026-01-31");
     EXPECT_EQ(count("Components", "\"Serial Number\" IS NULL AND Make IS NULL"), 1);
 
     TPart undated;
@@ -240,7 +244,7 @@ TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
     EXPECT_EQ(scalar("SELECT ComputerID || '/' || ItemID || '/' || SoftwareID || '/' || Done || '/' || "
                      "\"Service Date\" || '/' || coalesce(\"Repair Date\", 'blank') FROM Service")
                   .toString(),
-              "-1/4/-1/0/2026-05-01/blank");
+        "-1/4/-1/0/2026-05-01/blank");
     EXPECT_EQ(scalar("SELECT Details FROM Service").toString(), "Removed component.\nChecked fan.");
 
     TSoftwareProduct product;

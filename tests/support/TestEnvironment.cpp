@@ -63,4 +63,4 @@ void TestEnvironment::removeSetting(const QString& name)
     s.sync();
 }
 
-TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/qvozi-case-XXXXXX")) {}
+TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/qvozi-case-XXXXXX")) { }

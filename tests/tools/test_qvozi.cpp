@@ -24,7 +24,8 @@ ToolRun qvozi(const QStringList& args)
     process.start(QStringLiteral(QVOZI_PATH), args);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+        QString::fromLocal8Bit(process.readAllStandardOutput()),
+        QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 // Reads a database with SQLite itself.
@@ -50,7 +51,8 @@ public:
     {
         std::string all;
         sqlite3_stmt* tables = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &tables, nullptr);
+        sqlite3_prepare_v2(
+            m_db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &tables, nullptr);
         while (sqlite3_step(tables) == SQLITE_ROW) {
             const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
             sqlite3_stmt* rows = nullptr;
@@ -77,9 +79,12 @@ private:
 TEST(QvoziHelp, EveryCommandHasHelp)
 {
     const std::pair<QStringList, const char*> cases[] = {
-        {{"--help"}, "Commands:"},         {{"-h"}, "Commands:"},
-        {{"help", "demo"}, "--machines"}, {{"init", "--help"}, "Usage: qvozi init DIR"},
-        {{"demo", "--help"}, "--seed"},   {{"datadir", "--help"}, "Usage: qvozi datadir"},
+        {{"--help"}, "Commands:"},
+        {{"-h"}, "Commands:"},
+        {{"help", "demo"}, "--machines"},
+        {{"init", "--help"}, "Usage: qvozi init DIR"},
+        {{"demo", "--help"}, "--seed"},
+        {{"datadir", "--help"}, "Usage: qvozi datadir"},
     };
     for (const auto& [args, text] : cases) {
         const ToolRun run = qvozi(args);
@@ -109,7 +114,8 @@ TEST(QvoziArguments, BadArgumentsAreRefusedWithAMessage)
     for (const auto& [args, text] : cases) {
         const ToolRun run = qvozi(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(QLatin1String(text))) << args.join(u' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(text)))
+            << args.join(u' ').toStdString() << ": " << run.err.toStdString();
     }
     EXPECT_FALSE(databaseExists(d));
 }
@@ -121,7 +127,8 @@ TEST(QvoziInit, CreatesTheDatabaseAndRefusesToOverwriteIt)
     ToolRun run = qvozi({QStringLiteral("init"), target});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     ASSERT_TRUE(databaseExists(target));
-    EXPECT_EQ(Sqlite(target).number("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"), 12);
+    EXPECT_EQ(
+        Sqlite(target).number("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"), 12);
 
     QFile marker(databaseFilePath(target));
     const qint64 size = marker.size();
@@ -139,7 +146,8 @@ TEST(QvoziDemo, NeedsAnInitialisedAndEmptyInventory)
     EXPECT_TRUE(run.err.contains(QStringLiteral("qvozi init"))) << run.err.toStdString();
 
     ASSERT_EQ(qvozi({QStringLiteral("init"), dir.path()}).exitCode, 0);
-    ASSERT_EQ(qvozi({QStringLiteral("demo"), dir.path(), QStringLiteral("--machines"), QStringLiteral("3")}).exitCode, 0);
+    ASSERT_EQ(
+        qvozi({QStringLiteral("demo"), dir.path(), QStringLiteral("--machines"), QStringLiteral("3")}).exitCode, 0);
     const std::string before = Sqlite(dir.path()).dump();
     run = qvozi({QStringLiteral("demo"), dir.path(), QStringLiteral("--machines"), QStringLiteral("3")});
     EXPECT_EQ(run.exitCode, 1);
@@ -153,9 +161,9 @@ protected:
     {
         dir = new TempDir;
         ASSERT_EQ(qvozi({QStringLiteral("init"), dir->path()}).exitCode, 0);
-        const ToolRun run = qvozi({QStringLiteral("demo"), dir->path(), QStringLiteral("--machines"), QStringLiteral("60"),
-                               QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--today"),
-                               QStringLiteral("2026-06-15")});
+        const ToolRun run = qvozi({QStringLiteral("demo"), dir->path(), QStringLiteral("--machines"),
+            QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--today"),
+            QStringLiteral("2026-06-15")});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     }
     static void TearDownTestSuite() { delete dir; }
@@ -175,13 +183,13 @@ TEST_F(DemoInventory, HasEveryKindOfRecordInRealisticNumbers)
     EXPECT_LE(installed, 60 * 9);
     EXPECT_EQ(db.number("SELECT count(*) FROM Computers c WHERE NOT EXISTS "
                         "(SELECT 1 FROM Components p WHERE p.ComputerID = c.ID)"),
-              0);
+        0);
     EXPECT_GT(db.number("SELECT count(*) FROM Components WHERE ComputerID = -1"), 0);
     EXPECT_GT(db.number("SELECT count(*) FROM Vendors"), 0);
     EXPECT_GT(db.number("SELECT count(*) FROM SoftwareProducts"), 0);
     EXPECT_GE(db.number("SELECT min(n) FROM (SELECT count(m.MediaID) AS n FROM SoftwareProducts p "
                         "LEFT JOIN SoftwareMedia m ON m.ProductID = p.ProductID GROUP BY p.ProductID)"),
-              1);
+        1);
     EXPECT_EQ(db.number("SELECT count(*) FROM SoftwareMedia WHERE Licenses < 1"), 0);
     // Servicing: open and completed logs, overdue machines and machines to check.
     EXPECT_GT(db.number("SELECT count(*) FROM Service WHERE Done = 0"), 0);
@@ -195,13 +203,13 @@ TEST_F(DemoInventory, HasEveryKindOfRecordInRealisticNumbers)
     EXPECT_EQ(db.number("SELECT count(*) FROM DefaultComputers t WHERE NOT EXISTS (SELECT 1 FROM DefaultComponents p "
                         "WHERE p.ComputerID = t.ID) OR NOT EXISTS (SELECT 1 FROM DefaultInstalledSoftware s "
                         "WHERE s.ComputerID = t.ID)"),
-              0);
+        0);
     EXPECT_GT(db.number("SELECT count(*) FROM DefaultComponents WHERE ComputerID < 0"), 0);
     // Custom fields of every category, each with values.
     EXPECT_EQ(db.number("SELECT count(DISTINCT FieldType) FROM CustomFields"), 7);
     EXPECT_EQ(db.number("SELECT count(*) FROM CustomFields f WHERE NOT EXISTS "
                         "(SELECT 1 FROM CustomValues v WHERE v.CustomFieldID = f.ID)"),
-              0);
+        0);
     // Dates are calendar dates and blanks are NULL, never empty text.
     EXPECT_EQ(db.number("SELECT count(*) FROM Computers WHERE \"Purchase Date\" IS NOT date(\"Purchase Date\")"), 0);
     EXPECT_EQ(db.number("SELECT count(*) FROM Computers WHERE Notes = '' OR \"Next Service\" = ''"), 0);
@@ -221,15 +229,18 @@ TEST_F(DemoInventory, EveryReferenceFindsItsRecord)
         "SELECT count(*) FROM InstalledSoftware WHERE ProductID NOT IN (SELECT ProductID FROM SoftwareProducts)",
         "SELECT count(*) FROM Service WHERE ComputerID >= 0 AND ComputerID NOT IN (SELECT ID FROM Computers)",
         "SELECT count(*) FROM Service WHERE ItemID >= 0 AND ItemID NOT IN (SELECT ID FROM Components)",
-        "SELECT count(*) FROM Service WHERE SoftwareID >= 0 AND SoftwareID NOT IN (SELECT ProductID FROM SoftwareProducts)",
+        "SELECT count(*) FROM Service WHERE SoftwareID >= 0 AND SoftwareID NOT IN (SELECT ProductID FROM "
+        "SoftwareProducts)",
         "SELECT count(*) FROM Service WHERE VendorID NOT IN (SELECT ID FROM Vendors)",
         "SELECT count(*) FROM Service WHERE ComputerID < 0 AND ItemID < 0 AND SoftwareID < 0",
         // a fitted part sent for service is logged with the machine it is in
         "SELECT count(*) FROM Service s JOIN Components p ON p.ID = s.ItemID WHERE p.ComputerID >= 0 "
         "AND s.ComputerID <> p.ComputerID",
-        "SELECT count(*) FROM Service s JOIN Components p ON p.ID = s.ItemID WHERE p.ComputerID < 0 AND s.ComputerID >= 0",
+        "SELECT count(*) FROM Service s JOIN Components p ON p.ID = s.ItemID WHERE p.ComputerID < 0 AND s.ComputerID "
+        ">= 0",
         "SELECT count(*) FROM DefaultComputers WHERE VendorID NOT IN (SELECT ID FROM Vendors)",
-        "SELECT count(*) FROM DefaultComponents WHERE ComputerID > 0 AND ComputerID NOT IN (SELECT ID FROM DefaultComputers)",
+        "SELECT count(*) FROM DefaultComponents WHERE ComputerID > 0 AND ComputerID NOT IN (SELECT ID FROM "
+        "DefaultComputers)",
         "SELECT count(*) FROM DefaultComponents WHERE VendorID NOT IN (SELECT ID FROM Vendors)",
         "SELECT count(*) FROM DefaultInstalledSoftware WHERE ComputerID NOT IN (SELECT ID FROM DefaultComputers)",
         "SELECT count(*) FROM DefaultInstalledSoftware WHERE ProductID NOT IN (SELECT ProductID FROM SoftwareProducts)",
@@ -255,9 +266,9 @@ TEST(QvoziDemoDeterminism, SameSeedSameDataOtherSeedOtherData)
         const QString path = dir.filePath(name);
         EXPECT_EQ(qvozi({QStringLiteral("init"), path}).exitCode, 0);
         EXPECT_EQ(qvozi({QStringLiteral("demo"), path, QStringLiteral("--machines"), QStringLiteral("25"),
-                         QStringLiteral("--seed"), seed, QStringLiteral("--today"), QStringLiteral("2026-01-31")})
+                            QStringLiteral("--seed"), seed, QStringLiteral("--today"), QStringLiteral("2026-01-31")})
                       .exitCode,
-                  0);
+            0);
         return Sqlite(path).dump();
     };
     const std::string first = make(QStringLiteral("a"), QStringLiteral("42"));

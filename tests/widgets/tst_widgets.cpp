@@ -79,8 +79,8 @@ private Q_SLOTS:
         QTest::mouseClick(box.findChild<QToolButton*>(QStringLiteral("btnCalendar")), Qt::LeftButton);
         QCalendarWidget* calendar = nullptr;
         QTRY_VERIFY((calendar = QApplication::activePopupWidget()
-                                    ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
-                                    : nullptr) != nullptr);
+                            ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                            : nullptr) != nullptr);
         Q_EMIT calendar->clicked(QDate(2030, 7, 1));
         QCOMPARE(box.date(), QDate(2030, 7, 1));
         QCOMPARE(changed.count(), 1);

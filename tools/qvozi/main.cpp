@@ -87,11 +87,12 @@ int runInit(const QStringList& args)
     if (args.size() != 1 || args[0].startsWith(u'-'))
         return usageError(args.isEmpty() ? QStringLiteral("init needs the directory DIR.")
                                          : QStringLiteral("init takes exactly one argument, the directory DIR."),
-                          kInitHelp);
+            kInitHelp);
     const QString dir = args[0];
     if (databaseExists(dir)) {
-        print(stderr, QStringLiteral("qvozi: %1 already holds an inventory database (%2); nothing was changed.\n")
-                          .arg(dir, databaseFilePath(dir)));
+        print(stderr,
+            QStringLiteral("qvozi: %1 already holds an inventory database (%2); nothing was changed.\n")
+                .arg(dir, databaseFilePath(dir)));
         return Refused;
     }
     createInventory(dir);
@@ -133,19 +134,22 @@ int runDemo(QStringList args)
         bool ok = false;
         options.machines = value.toInt(&ok);
         if (!ok || options.machines < 1 || options.machines > 10'000'000)
-            return usageError(QStringLiteral("--machines needs a whole number from 1 to 10000000, not \"%1\".").arg(value),
-                              kDemoHelp);
+            return usageError(
+                QStringLiteral("--machines needs a whole number from 1 to 10000000, not \"%1\".").arg(value),
+                kDemoHelp);
     }
     if (takeOption(args, QStringLiteral("--seed"), value, error)) {
         bool ok = false;
         options.seed = value.toULongLong(&ok);
         if (!ok)
-            return usageError(QStringLiteral("--seed needs a whole number of 0 or more, not \"%1\".").arg(value), kDemoHelp);
+            return usageError(
+                QStringLiteral("--seed needs a whole number of 0 or more, not \"%1\".").arg(value), kDemoHelp);
     }
     if (takeOption(args, QStringLiteral("--today"), value, error)) {
         options.today = QDate::fromString(value, Qt::ISODate);
         if (!options.today.isValid())
-            return usageError(QStringLiteral("--today needs a date written YYYY-MM-DD, not \"%1\".").arg(value), kDemoHelp);
+            return usageError(
+                QStringLiteral("--today needs a date written YYYY-MM-DD, not \"%1\".").arg(value), kDemoHelp);
     }
     if (!error.isEmpty())
         return usageError(error, kDemoHelp);
@@ -153,14 +157,16 @@ int runDemo(QStringList args)
         if (arg.startsWith(u'-'))
             return usageError(QStringLiteral("unknown option %1.").arg(arg), kDemoHelp);
     if (args.size() != 1)
-        return usageError(args.isEmpty() ? QStringLiteral("demo needs the directory DIR.")
-                                         : QStringLiteral("demo takes one directory, not %1 arguments.").arg(args.size()),
-                          kDemoHelp);
+        return usageError(args.isEmpty()
+                ? QStringLiteral("demo needs the directory DIR.")
+                : QStringLiteral("demo takes one directory, not %1 arguments.").arg(args.size()),
+            kDemoHelp);
     const QString dir = args[0];
     if (!databaseExists(dir)) {
-        print(stderr, QStringLiteral("qvozi: there is no inventory database in %1; create one first with "
-                                     "\"qvozi init %1\".\n")
-                          .arg(dir));
+        print(stderr,
+            QStringLiteral("qvozi: there is no inventory database in %1; create one first with "
+                           "\"qvozi init %1\".\n")
+                .arg(dir));
         return Failed;
     }
 
@@ -168,7 +174,11 @@ int runDemo(QStringList args)
     clock.start();
     if (options.machines >= 5000)
         options.progress = [&clock](int done, int total) {
-            print(stderr, QStringLiteral("  %1 of %2 machines (%3 s)\n").arg(done).arg(total).arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+            print(stderr,
+                QStringLiteral("  %1 of %2 machines (%3 s)\n")
+                    .arg(done)
+                    .arg(total)
+                    .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
         };
     const DemoCounts counts = fillDemoInventory(dir, options);
     QString summary = QStringLiteral("Filled %1 with sample data in %2 s:\n")

@@ -49,9 +49,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QLatin1String(kSettingsApplication));
     const QStringList args = QApplication::arguments();
     if (args.size() != 3 || args[1].startsWith(u'-')) {
-        std::fprintf(stderr, "Usage: qvozi-screens OUT_DIR DATA_DIR\n\n"
-                             "Renders every window of Quarrin Vozi, over the inventory in DATA_DIR, to PNG files\n"
-                             "in OUT_DIR, one per window (and one per page of the main window).\n");
+        std::fprintf(stderr,
+            "Usage: qvozi-screens OUT_DIR DATA_DIR\n\n"
+            "Renders every window of Quarrin Vozi, over the inventory in DATA_DIR, to PNG files\n"
+            "in OUT_DIR, one per window (and one per page of the main window).\n");
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
     }
     const QString outDir = args[1];
@@ -83,8 +84,8 @@ int main(int argc, char* argv[])
         window.resize(1000, 680);
         window.show();
         QApplication::processEvents();
-        const char* const pages[] = {"main-machines", "main-spare-parts", "main-software", "main-vendors",
-                                     "main-servicing"};
+        const char* const pages[] = {
+            "main-machines", "main-spare-parts", "main-software", "main-vendors", "main-servicing"};
         for (int page = 0; page < int(std::size(pages)); ++page) {
             window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(page));
             QApplication::processEvents();

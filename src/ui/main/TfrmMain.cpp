@@ -4,8 +4,8 @@
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Settings.h"
-#include "data/Database.h"
 #include "app/TfrmAbout.h"
+#include "data/Database.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmUpgradeNotice.h"
 #include "ui_TfrmMain.h"
@@ -13,9 +13,9 @@
 #include "widgets/Icons.h"
 
 #include <QCloseEvent>
-#include <QStatusBar>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QToolButton>
 #include <cmath>
 
@@ -37,7 +37,7 @@ TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
 
     m_placement = new FormPlacement(this, QStringLiteral("Main"));
     for (QWidget* grid : std::initializer_list<QWidget*>{ui->grdComputer, ui->grdDueforService, ui->grdLog, ui->grdPart,
-                                                         ui->grdProduct, ui->grdVendor, ui->grdToBeChecked})
+             ui->grdProduct, ui->grdVendor, ui->grdToBeChecked})
         m_placement->keepWidth(grid);
 
     setHelpContext(ui->pgMain, 20);
@@ -49,11 +49,11 @@ TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
 
     connect(ui->pgMain, &QTabWidget::currentChanged, this, [this] { guarded([this] { pgMainChange(); }); });
     connect(ui->pgComputerDetails, &QTabWidget::currentChanged, this,
-            [this] { guarded([this] { pgComputerDetailsChange(); }); });
+        [this] { guarded([this] { pgComputerDetailsChange(); }); });
     connect(ui->pgSoftwareDetails, &QTabWidget::currentChanged, this,
-            [this] { guarded([this] { pgSoftwareDetailsChange(); }); });
+        [this] { guarded([this] { pgSoftwareDetailsChange(); }); });
     connect(ui->dxSideBar1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { guarded([this, item] { dxSideBar1ItemClick(item); }); });
+        [this](QListWidgetItem* item) { guarded([this, item] { dxSideBar1ItemClick(item); }); });
     ui->tabServicing->installEventFilter(this);
 
     guarded([this] { FormCreate(); });
@@ -64,11 +64,8 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::setUpBars()
 {
     // The side bar: one group of large icons, each opening the page of its tag.
-    const std::pair<const char*, Glyph> items[] = {{"Machines", Glyph::Machine},
-                                                   {"Spare Parts", Glyph::Part},
-                                                   {"Software", Glyph::Software},
-                                                   {"Vendors", Glyph::Vendor},
-                                                   {"Servicing", Glyph::Servicing}};
+    const std::pair<const char*, Glyph> items[] = {{"Machines", Glyph::Machine}, {"Spare Parts", Glyph::Part},
+        {"Software", Glyph::Software}, {"Vendors", Glyph::Vendor}, {"Servicing", Glyph::Servicing}};
     QListWidget* side = ui->dxSideBar1;
     side->setViewMode(QListView::IconMode);
     side->setFlow(QListView::TopToBottom);
@@ -91,22 +88,28 @@ void TfrmMain::setUpBars()
     ui->pgMain->tabBar()->hide();
 
     // The pictures the "New" button takes, by page: machine, part, software, template, vendor, service log.
-    m_newPictures = {glyphIcon(Glyph::Machine, true),  glyphIcon(Glyph::Part, true),
-                     glyphIcon(Glyph::Software, true), glyphIcon(Glyph::Template),
-                     glyphIcon(Glyph::Vendor, true),   glyphIcon(Glyph::ServiceLog, true)};
+    m_newPictures = {glyphIcon(Glyph::Machine, true), glyphIcon(Glyph::Part, true), glyphIcon(Glyph::Software, true),
+        glyphIcon(Glyph::Template), glyphIcon(Glyph::Vendor, true), glyphIcon(Glyph::ServiceLog, true)};
     ui->btnNewComputer->setIcon(m_newPictures[0]);
     ui->btnNewPart->setIcon(m_newPictures[1]);
     ui->btnNewProduct->setIcon(m_newPictures[2]);
     ui->dxBarButtonChooseTemplate->setIcon(m_newPictures[3]);
     ui->btnNewVendor->setIcon(m_newPictures[4]);
     const std::pair<QAction*, Glyph> icons[] = {
-        {ui->dxBarButtonPrint, Glyph::Print},      {ui->dxBarButtonPreview, Glyph::Preview},
-        {ui->dxBarButtonFind, Glyph::Find},        {ui->dxBarButtonService, Glyph::Service},
-        {ui->btnMovePart, Glyph::Install},         {ui->btnServiceComplete, Glyph::Complete},
-        {ui->dxBarButtonDelete, Glyph::Delete},    {ui->dxBarDBNavFirst, Glyph::First},
-        {ui->dxBarDBNavPrior, Glyph::Prior},       {ui->dxBarDBNavNext, Glyph::Next},
-        {ui->dxBarDBNavLast, Glyph::Last},         {ui->dxBarDBNavPost, Glyph::Post},
-        {ui->dxBarDBNavCancel, Glyph::Cancel},     {ui->dxBarBDBNavRefresh, Glyph::Refresh},
+        {ui->dxBarButtonPrint, Glyph::Print},
+        {ui->dxBarButtonPreview, Glyph::Preview},
+        {ui->dxBarButtonFind, Glyph::Find},
+        {ui->dxBarButtonService, Glyph::Service},
+        {ui->btnMovePart, Glyph::Install},
+        {ui->btnServiceComplete, Glyph::Complete},
+        {ui->dxBarButtonDelete, Glyph::Delete},
+        {ui->dxBarDBNavFirst, Glyph::First},
+        {ui->dxBarDBNavPrior, Glyph::Prior},
+        {ui->dxBarDBNavNext, Glyph::Next},
+        {ui->dxBarDBNavLast, Glyph::Last},
+        {ui->dxBarDBNavPost, Glyph::Post},
+        {ui->dxBarDBNavCancel, Glyph::Cancel},
+        {ui->dxBarBDBNavRefresh, Glyph::Refresh},
     };
     for (const auto& [action, glyph] : icons)
         action->setIcon(glyphIcon(glyph));
@@ -126,10 +129,10 @@ void TfrmMain::setUpBars()
     setContextMenuPolicy(Qt::NoContextMenu); // the bar layout is fixed
 
     // Commands whose windows are not part of the program yet stay unavailable.
-    for (QAction* pending :
-         {ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct, ui->dxBarButtonPrint,
-          ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService, ui->btnMovePart, ui->btnServiceComplete,
-          ui->actExport, ui->actTemplateDesk, ui->actReportLoom, ui->RepairDatabases1, ui->dxBarButtonTalvork})
+    for (QAction* pending : {ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct,
+             ui->dxBarButtonPrint, ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService, ui->btnMovePart,
+             ui->btnServiceComplete, ui->actExport, ui->actTemplateDesk, ui->actReportLoom, ui->RepairDatabases1,
+             ui->dxBarButtonTalvork})
         pending->setEnabled(false);
 
     const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
@@ -145,11 +148,15 @@ void TfrmMain::setUpBars()
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
     connect(ui->Contents1, &QAction::triggered, this, [this] { guarded([this] { Contents1Click(); }); });
-    connect(ui->dxBarBDBNavRefresh, &QAction::triggered, this, [this] { guarded([this] { dxBarBDBNavRefreshClick(); }); });
+    connect(
+        ui->dxBarBDBNavRefresh, &QAction::triggered, this, [this] { guarded([this] { dxBarBDBNavRefreshClick(); }); });
     const std::pair<QAction*, void (Dataset::*)()> moves[] = {
-        {ui->dxBarDBNavFirst, &Dataset::first}, {ui->dxBarDBNavPrior, &Dataset::prior},
-        {ui->dxBarDBNavNext, &Dataset::next},   {ui->dxBarDBNavLast, &Dataset::last},
-        {ui->dxBarDBNavPost, &Dataset::post},   {ui->dxBarDBNavCancel, &Dataset::cancel},
+        {ui->dxBarDBNavFirst, &Dataset::first},
+        {ui->dxBarDBNavPrior, &Dataset::prior},
+        {ui->dxBarDBNavNext, &Dataset::next},
+        {ui->dxBarDBNavLast, &Dataset::last},
+        {ui->dxBarDBNavPost, &Dataset::post},
+        {ui->dxBarDBNavCancel, &Dataset::cancel},
     };
     for (const auto& [action, method] : moves)
         connect(action, &QAction::triggered, this, [this, method = method] {
@@ -187,41 +194,58 @@ void TfrmMain::bindPages()
 
     ui->grdPart->setSource(m->srcParts, {{QStringLiteral("Description"), QStringLiteral("Part")}});
     const std::pair<QWidget*, const char*> part[] = {
-        {ui->PartDescription, "Description"},   {ui->PartMake, "Make"},
-        {ui->PartModel, "Model"},               {ui->PartSerialNumber, "Serial Number"},
-        {ui->PartPurchaseDate, "Purchase Date"}, {ui->PartWarrantyDetails, "Warranty Details"},
-        {ui->PartVendor, "VendorID"},           {ui->PartNotes, "Notes"},
+        {ui->PartDescription, "Description"},
+        {ui->PartMake, "Make"},
+        {ui->PartModel, "Model"},
+        {ui->PartSerialNumber, "Serial Number"},
+        {ui->PartPurchaseDate, "Purchase Date"},
+        {ui->PartWarrantyDetails, "Warranty Details"},
+        {ui->PartVendor, "VendorID"},
+        {ui->PartNotes, "Notes"},
     };
     for (const auto& [control, field] : part)
         bindControl(m->srcParts, control, QLatin1String(field));
 
-    ui->grdProduct->setSource(m->srcProducts, {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
-                                               {QStringLiteral("Version"), QStringLiteral("Version"), 70},
-                                               {QStringLiteral("Platform"), QStringLiteral("Platform"), 55}});
+    ui->grdProduct->setSource(m->srcProducts,
+        {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
+            {QStringLiteral("Version"), QStringLiteral("Version"), 70},
+            {QStringLiteral("Platform"), QStringLiteral("Platform"), 55}});
     const std::pair<QWidget*, const char*> product[] = {
-        {ui->SoftwareName, "ProductName"}, {ui->SoftwarePublisher, "Publisher"}, {ui->SoftwareVersion, "Version"},
-        {ui->SoftwarePlatforms, "Platform"}, {ui->SoftwareNotes, "Notes"},
+        {ui->SoftwareName, "ProductName"},
+        {ui->SoftwarePublisher, "Publisher"},
+        {ui->SoftwareVersion, "Version"},
+        {ui->SoftwarePlatforms, "Platform"},
+        {ui->SoftwareNotes, "Notes"},
     };
     for (const auto& [control, field] : product)
         bindControl(m->srcProducts, control, QLatin1String(field));
 
     ui->grdVendor->setSource(m->srcVendors, {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
     const std::pair<QWidget*, const char*> vendor[] = {
-        {ui->VendorOrganisation, "Organisation"},      {ui->VendorContact, "Contact"},
-        {ui->VendorPhone, "Phone"},                    {ui->VendorFax, "Fax"},
-        {ui->VendorEmail, "E-mail"},                   {ui->VendorPostalAddress, "Postal Address"},
-        {ui->VendorPhysicalAddress, "Physical Address"}, {ui->VendorNotes, "Notes"},
+        {ui->VendorOrganisation, "Organisation"},
+        {ui->VendorContact, "Contact"},
+        {ui->VendorPhone, "Phone"},
+        {ui->VendorFax, "Fax"},
+        {ui->VendorEmail, "E-mail"},
+        {ui->VendorPostalAddress, "Postal Address"},
+        {ui->VendorPhysicalAddress, "Physical Address"},
+        {ui->VendorNotes, "Notes"},
     };
     for (const auto& [control, field] : vendor)
         bindControl(m->srcVendors, control, QLatin1String(field));
 
-    ui->grdLog->setSource(m->srcService, {{QStringLiteral("ComputerName"), QStringLiteral("Computer"), 120},
-                                          {QStringLiteral("ItemDescription"), QStringLiteral("Item")}});
+    ui->grdLog->setSource(m->srcService,
+        {{QStringLiteral("ComputerName"), QStringLiteral("Computer"), 120},
+            {QStringLiteral("ItemDescription"), QStringLiteral("Item")}});
     const std::pair<QWidget*, const char*> service[] = {
-        {ui->ServiceReference, "ID"},           {ui->ServiceTechnician, "Technician"},
-        {ui->ServiceVendor, "VendorOrganisation"}, {ui->ServiceContact, "VendorContact"},
-        {ui->ServicePhone, "VendorPhone"},      {ui->ServiceFax, "VendorFax"},
-        {ui->ServiceEmail, "VendorEmail"},      {ui->ServiceDate, "Service Date"},
+        {ui->ServiceReference, "ID"},
+        {ui->ServiceTechnician, "Technician"},
+        {ui->ServiceVendor, "VendorOrganisation"},
+        {ui->ServiceContact, "VendorContact"},
+        {ui->ServicePhone, "VendorPhone"},
+        {ui->ServiceFax, "VendorFax"},
+        {ui->ServiceEmail, "VendorEmail"},
+        {ui->ServiceDate, "Service Date"},
         {ui->ServiceDetails, "Details"},
     };
     for (const auto& [control, field] : service) {

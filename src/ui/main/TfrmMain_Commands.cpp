@@ -48,8 +48,9 @@ void TfrmMain::btnDeletevendorClick()
     Table* vendors = m_module->tblVendors;
     if (vendors->isEmpty()) {
         ShowNotice(QStringLiteral("You must select a vendor to delete."), false);
-    } else if (ShowNotice(QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"),
-                          true) != 2) {
+    } else if (ShowNotice(
+                   QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"),
+                   true) != 2) {
         const qint32 key = vendors->value(QStringLiteral("ID")).toInt();
         vendors->cancel(); // changes typed into a vendor being deleted are moot
         callStore("VendorKeeper", "QN_Vendors_DeleteVendor", key);

@@ -36,8 +36,8 @@ void TfrmEditVendor::loadVendor(int key)
     if (!tblVendors->locate(QStringLiteral("ID"), key))
         throw AppError(QStringLiteral("This vendor no longer exists; it may have been deleted by another user."));
     std::vector<std::pair<QString, QString>> texts;
-    for (const char* field : {"Organisation", "Contact", "Phone", "Fax", "E-mail", "Postal Address", "Physical Address",
-                              "Notes"})
+    for (const char* field :
+        {"Organisation", "Contact", "Phone", "Fax", "E-mail", "Postal Address", "Physical Address", "Notes"})
         texts.emplace_back(QLatin1String(field), tblVendors->asText(QLatin1String(field)));
     VendorControls::of(*ui).setTexts(texts);
     tblVendors->edit();

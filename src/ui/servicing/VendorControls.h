@@ -20,11 +20,10 @@ struct VendorControls {
     QPlainTextEdit* memPhysicalAddress;
     QPlainTextEdit* memNotes;
 
-    template <typename Ui>
-    static VendorControls of(Ui& ui)
+    template <typename Ui> static VendorControls of(Ui& ui)
     {
-        return {ui.ebOrganisation, ui.ebContact,          ui.ebPhone,          ui.ebFax,
-                ui.ebEmail,        ui.memPostalAddress,   ui.memPhysicalAddress, ui.memNotes};
+        return {ui.ebOrganisation, ui.ebContact, ui.ebPhone, ui.ebFax, ui.ebEmail, ui.memPostalAddress,
+            ui.memPhysicalAddress, ui.memNotes};
     }
 
     // Limits the edits to their fields' sizes.

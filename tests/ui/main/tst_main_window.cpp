@@ -71,8 +71,8 @@ private Q_SLOTS:
         QCOMPARE(window->ui->ComputerVendor->currentText(), QStringLiteral("Harbour Systems"));
         QCOMPARE(window->ui->ComputerName->maxLength(), 50);
         QCOMPARE(window->navigatorSource(), module->srcComputers);
-        QAbstractItemModelTester tester(window->ui->grdComputer->model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(
+            window->ui->grdComputer->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void clickingTheShownPageChangesNothing()
@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("picture");
-        QTest::addColumn<QString>("shown"); // N New, P Print/Preview, S Service, I Install, C Servicing Complete, T template
+        QTest::addColumn<QString>(
+            "shown"); // N New, P Print/Preview, S Service, I Install, C Servicing Complete, T template
         QTest::newRow("Machines") << 0 << "srcComputers" << 0 << "NPST";
         QTest::newRow("Spare Parts") << 1 << "srcParts" << 1 << "NPSIT";
         QTest::newRow("Software") << 2 << "srcProducts" << 2 << "NPS";
@@ -215,7 +216,8 @@ private Q_SLOTS:
         Q_EMIT u.ComputerNextService->lineEdit()->editingFinished();
         u.dxBarDBNavPost->trigger();
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
-        QCOMPARE(scalar("SELECT \"Next Service\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2027-02-03"));
+        QCOMPARE(
+            scalar("SELECT \"Next Service\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2027-02-03"));
     }
 
     void servicingListsShareTheWidth_data()

@@ -21,8 +21,7 @@
 namespace {
 
 // Runs `action` on the dialog of type D that the next modal call opens.
-template <typename D>
-void onNextDialog(std::function<void(D*)> action)
+template <typename D> void onNextDialog(std::function<void(D*)> action)
 {
     QTimer::singleShot(0, [action] {
         D* dialog = nullptr;
@@ -85,7 +84,7 @@ private Q_SLOTS:
         });
         window.ui->dxBarButtonNew->trigger();
         QCOMPARE(scalar("SELECT \"Postal Address\" FROM Vendors WHERE Organisation = 'Acme Supplies'").toString(),
-                 QStringLiteral("1 High Street\nAldershot\nGU11 1AA"));
+            QStringLiteral("1 High Street\nAldershot\nGU11 1AA"));
         QVERIFY(module.tblVendors->locate(QStringLiteral("Organisation"), QStringLiteral("Acme Supplies")));
         QCOMPARE(module.tblVendors->rowCount(), 3);
         QVERIFY((*seam)->errors.isEmpty());
@@ -106,7 +105,8 @@ private Q_SLOTS:
         });
         result = ShowNewVendorDialog(nullptr);
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(scalar("SELECT Notes FROM Vendors WHERE Organisation = 'Kestrel Data'").toString(), QStringLiteral("a\nb"));
+        QCOMPARE(
+            scalar("SELECT Notes FROM Vendors WHERE Organisation = 'Kestrel Data'").toString(), QStringLiteral("a\nb"));
 
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
             d->ui->ebOrganisation->setText(QStringLiteral("Never Saved"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         // A library of that name that lacks the entry point.
         TempDir libraries;
         QVERIFY(QFile::copy(StoreLibrary::directory() + QStringLiteral("/PartKeeper.so"),
-                            libraries.filePath(QStringLiteral("VendorKeeper.so"))));
+            libraries.filePath(QStringLiteral("VendorKeeper.so"))));
         const QString before = StoreLibrary::directory();
         StoreLibrary::setDirectory(libraries.path());
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
@@ -147,9 +147,10 @@ private Q_SLOTS:
             d->ui->btnOK->click();
         });
         QCOMPARE(ShowEditVendorDialog(nullptr, 1), int(QDialog::Accepted));
-        QCOMPARE(scalar("SELECT Phone || '/' || Fax FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-7/555-8"));
+        QCOMPARE(
+            scalar("SELECT Phone || '/' || Fax FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-7/555-8"));
         QCOMPARE(scalar("SELECT \"Postal Address\" FROM Vendors WHERE ID = 1").toString(),
-                 QStringLiteral("PO Box 12\nBramley\nBR4 8AB"));
+            QStringLiteral("PO Box 12\nBramley\nBR4 8AB"));
     }
 
     void editVendorCancelLeavesTheRowUnchanged()
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Edit);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(scalar("SELECT Organisation || '/' || Phone FROM Vendors WHERE ID = 2").toString(),
-                 QStringLiteral("Beacon IT/theirs"));
+            QStringLiteral("Beacon IT/theirs"));
     }
 
     void editingAVendorThatIsGoneShowsAnError()
@@ -210,7 +211,7 @@ private Q_SLOTS:
         window.ui->dxBarButtonDelete->trigger();
         QCOMPARE(scalar("SELECT count(*) FROM Vendors").toInt(), 2);
         QCOMPARE((*seam)->notices.last(),
-                 QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"));
+            QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"));
 
         seam->answerNextNotice(1); // OK
         window.ui->dxBarButtonDelete->trigger();
@@ -257,7 +258,7 @@ private Q_SLOTS:
         window.ui->VendorEmail->clear();
         window.ui->btnEmailVendor->click();
         QCOMPARE((*seam)->openedUrls,
-                 (QStringList{QStringLiteral("mailto:sales@harbour.example"), QStringLiteral("mailto:")}));
+            (QStringList{QStringLiteral("mailto:sales@harbour.example"), QStringLiteral("mailto:")}));
     }
 };
 
