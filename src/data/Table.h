@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/RowStore.h"
 
 #include <QHash>
 
@@ -31,7 +32,7 @@ protected:
     int rowOfKey(qint64 key) override;
     std::optional<QVector<QVariant>> readRow(qint64 key) override;
     bool rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>& changedColumns) override;
-    QStringList columnNames() const override { return m_columns; }
+    QStringList columnNames() const override { return m_store.columns(); }
     void reloadKeeping(std::optional<qint64> key, int oldRow) override;
     int findRow(const Field& field, const QVariant& value) override;
     void dropCaches() override;
@@ -39,22 +40,15 @@ protected:
 
 private:
     void ensureKeys();
-    void fetchAround(int row);
     // The WHERE clause for the master link and the filter, with its values.
     QString conditions(QVariantList& values) const;
     QString orderBy() const;
-    QString selectList() const;
-    QVector<QVariant> readRecord(const class QSqlQuery& query) const;
     bool masterHidesEverything() const;
 
-    QStringList m_columns;
-    QString m_keyName;
+    RowStore m_store;
     QString m_indexName;
     std::vector<int> m_orderColumns; // columns of the index, 0-based
-    std::vector<qint64> m_keys;
     bool m_keysLoaded = false;
     std::optional<bool> m_hasRows;
-    QHash<qint64, int> m_rowOfKey;
-    QHash<qint64, QVector<QVariant>> m_rows;
     QHash<QString, QVariant> m_lookups;
 };
