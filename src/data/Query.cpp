@@ -59,16 +59,17 @@ void Query::setParam(const QString& name, const QVariant& value)
 void Query::clearRows()
 {
     m_rows.clear();
+    m_store.clear();
 }
 
-void Query::loadRows()
+QSqlQuery Query::run(const QString& wrap)
 {
-    m_rows.clear();
-    Connection& db = connection();
     QString sql = m_sql;
     if (isFiltered())
         sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, m_filter);
-    QSqlQuery query = db.prepare(sql);
+    if (!wrap.isEmpty())
+        sql = wrap.arg(sql);
+    QSqlQuery query = connection().prepare(sql);
     query.setForwardOnly(true);
     for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
         query.bindValue(u':' + it.key(), bindable(it.value()));
@@ -76,89 +77,96 @@ void Query::loadRows()
         for (const QVariant& v : m_filterValues)
             query.addBindValue(bindable(v));
     execPrepared(query);
+    return query;
+}
+
+void Query::loadRows()
+{
+    clearRows();
+    // Live when every column is a column of the one table read, its key among them.
+    m_live = false;
+    m_keyColumn = -1;
+    if (m_source) {
+        QSqlQuery probe = run(QStringLiteral("SELECT * FROM (%1) LIMIT 0"));
+        const QSqlRecord record = probe.record();
+        m_columns.clear();
+        bool allColumns = true;
+        for (int c = 0; c < record.count(); ++c) {
+            m_columns << record.fieldName(c);
+            allColumns = allColumns && m_source->field(record.fieldName(c));
+        }
+        m_keyColumn = int(m_columns.indexOf(QLatin1String(m_source->keyField().name)));
+        m_live = allColumns && m_keyColumn >= 0;
+    }
+    setTable(m_live ? m_source : nullptr);
+    if (m_live) {
+        m_store.setSource(m_source, m_columns);
+        const QString key = schema::quoted(QLatin1String(m_source->keyField().name));
+        QSqlQuery keys = run(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM (%1)"));
+        std::vector<qint64> list;
+        while (keys.next())
+            list.push_back(keys.value(0).toLongLong());
+        m_store.setKeys(std::move(list));
+        return;
+    }
+    QSqlQuery query = run({});
     const QSqlRecord record = query.record();
     m_columns.clear();
     for (int c = 0; c < record.count(); ++c)
         m_columns << record.fieldName(c);
+    m_keyColumn = -1;
     while (query.next()) {
         QVector<QVariant> row(record.count());
         for (int c = 0; c < record.count(); ++c)
             row[c] = query.value(c);
         m_rows.push_back(std::move(row));
     }
-    query.finish();
-    // Live when every column is a column of the one table read, its key among them.
-    m_keyColumn = -1;
-    const schema::TableDef* live = m_source;
-    if (live) {
-        for (const QString& column : m_columns)
-            if (!live->field(column))
-                live = nullptr;
-    }
-    if (live) {
-        m_keyColumn = int(m_columns.indexOf(QLatin1String(live->keyField().name)));
-        if (m_keyColumn < 0)
-            live = nullptr;
-    }
-    setTable(live);
+}
+
+int Query::loadedRowCount()
+{
+    return m_live ? m_store.count() : int(m_rows.size());
+}
+
+QVector<QVariant> Query::rawRow(int row)
+{
+    return m_live ? m_store.row(row, connection()) : m_rows[std::size_t(row)];
 }
 
 std::optional<qint64> Query::keyAt(int row)
 {
-    if (m_keyColumn < 0 || row < 0 || row >= int(m_rows.size()))
+    if (!m_live || row < 0 || row >= m_store.count())
         return std::nullopt;
-    return m_rows[std::size_t(row)][m_keyColumn].toLongLong();
+    return m_store.keyAt(row);
 }
 
 int Query::rowOfKey(qint64 key)
 {
-    if (m_keyColumn < 0)
-        return -1;
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-        if (m_rows[r][m_keyColumn].toLongLong() == key)
-            return int(r);
-    return -1;
+    return m_live ? m_store.rowOfKey(key) : -1;
 }
 
 std::optional<QVector<QVariant>> Query::readRow(qint64 key)
 {
-    if (!table())
+    if (!m_live)
         return std::nullopt;
-    QStringList names;
-    for (const QString& c : m_columns)
-        names << schema::quoted(c);
-    Connection& db = connection();
-    QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                     .arg(names.join(QStringLiteral(", ")), schema::quoted(table()->name()),
-                                         schema::quoted(QLatin1String(table()->keyField().name))));
-    query.addBindValue(key);
-    execPrepared(query);
-    if (!query.next())
-        return std::nullopt;
-    QVector<QVariant> row(m_columns.size());
-    for (int c = 0; c < m_columns.size(); ++c)
-        row[c] = query.value(c);
-    query.finish();
-    return row;
+    return m_store.read(key, connection());
 }
 
 bool Query::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>&)
 {
-    const int row = rowOfKey(key);
     if (deleted) {
-        if (row >= 0)
-            m_rows.erase(m_rows.begin() + row);
+        m_store.removeKey(key);
         return true;
     }
     const std::optional<QVector<QVariant>> fresh = readRow(key);
     if (!fresh)
         return false;
-    // The rows of a query are not re-run after a post: a changed row stays where it is
-    // and a new one is added at the end, until the query is refreshed or reopened.
-    if (inserted || row < 0) {
-        m_rows.push_back(*fresh);
+    m_store.remember(key, *fresh);
+    // A query is not run again after a post: a changed row stays where it is and a new one
+    // is added at the end, until the query is refreshed or reopened.
+    if (inserted || m_store.rowOfKey(key) < 0) {
+        m_store.appendKey(key);
         return true;
     }
-    m_rows[std::size_t(row)] = *fresh;
     return false;
 }

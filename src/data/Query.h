@@ -1,12 +1,17 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/RowStore.h"
 
 #include <QMap>
 
+class QSqlQuery;
+
 // A dataset on an SQL statement with bound parameters (":Name" in the text). When the
 // statement reads one inventory table and includes its key, the rows are live: they can
-// be edited, inserted and deleted, and are posted back to that table.
+// be edited, inserted and deleted, and are posted back to that table; only their keys are
+// read when the query opens, the rows themselves as they are shown. Other results are read
+// whole.
 class Query : public Dataset {
     Q_OBJECT
 
@@ -23,8 +28,8 @@ public:
 protected:
     void loadRows() override;
     void clearRows() override;
-    int loadedRowCount() override { return int(m_rows.size()); }
-    QVector<QVariant> rawRow(int row) override { return m_rows[std::size_t(row)]; }
+    int loadedRowCount() override;
+    QVector<QVariant> rawRow(int row) override;
     std::optional<qint64> keyAt(int row) override;
     int rowOfKey(qint64 key) override;
     std::optional<QVector<QVariant>> readRow(qint64 key) override;
@@ -32,10 +37,15 @@ protected:
     QStringList columnNames() const override { return m_columns; }
 
 private:
+    // The statement with the filter applied, prepared and bound.
+    QSqlQuery run(const QString& wrap);
+
     QString m_sql;
     QMap<QString, QVariant> m_params;
     const schema::TableDef* m_source = nullptr; // the one table the statement reads, if any
     QStringList m_columns;
-    std::vector<QVector<QVariant>> m_rows;
+    bool m_live = false;
+    RowStore m_store; // live rows: keys, rows read by key
+    std::vector<QVector<QVariant>> m_rows; // other results, whole
     int m_keyColumn = -1;
 };

@@ -204,9 +204,8 @@ int Table::findRow(const Field& f, const QVariant& v)
         QStringLiteral(" = ?");
     values << valueToRaw(f, v);
     Connection& db = connection();
-    QSqlQuery query =
-        db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                       .arg(m_store.keyName(), m_store.tableName(), where, orderBy()));
+    QSqlQuery query = db.prepare(
+        QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1").arg(m_store.keyName(), m_store.tableName(), where, orderBy()));
     for (const QVariant& value : values)
         query.addBindValue(value);
     execPrepared(query);

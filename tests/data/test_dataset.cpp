@@ -344,6 +344,19 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
     EXPECT_EQ(scalar("SELECT count(*) FROM Components WHERE ID = 5").toInt(), 0);
     EXPECT_EQ(parts.rowCount(), 1);
 
+    // A live query of some columns keeps its own order and posts what it shows.
+    Query named("select ID, Name, Status from Computers where ID > 0 order by Name COLLATE NOCASE desc");
+    named.setDataDirectory(inventory.path());
+    named.open();
+    EXPECT_TRUE(named.isLive());
+    EXPECT_EQ(column(named, "Name"), (QStringList{"zeta", "beta", "Alpha"}));
+    EXPECT_EQ(named.findField("VendorID"), nullptr);
+    named.first();
+    named.edit();
+    named.setValue("Status", "Needs Checking");
+    named.post();
+    EXPECT_EQ(scalar("SELECT Status FROM Computers WHERE Name = 'zeta'").toString(), "Needs Checking");
+
     Query joined("select c.Name, v.Organisation from Computers c join Vendors v on v.ID = c.VendorID");
     joined.setDataDirectory(inventory.path());
     joined.open();
