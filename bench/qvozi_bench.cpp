@@ -95,7 +95,7 @@ double plainOpenLists(Plain& plain)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int runBenchmark(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsDir;
@@ -200,4 +200,14 @@ int main(int argc, char* argv[])
     figure("move_to_next_machine_repainted", perMovePainted, "ms", moveAnchor,
         "plain_select_of_machine_components_installations");
     return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    try {
+        return runBenchmark(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qvozi-bench: %s\n", e.what());
+        return 1;
+    }
 }

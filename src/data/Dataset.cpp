@@ -714,8 +714,8 @@ void Dataset::writeEdit()
     QStringList sets, checks;
     for (int c : changed)
         sets << schema::quoted(columns[c]) + QStringLiteral(" = ?");
-    for (int c = 0; c < columns.size(); ++c)
-        checks << schema::quoted(columns[c]) + QStringLiteral(" IS ?");
+    for (const QString& column : columns)
+        checks << schema::quoted(column) + QStringLiteral(" IS ?");
     // One conditional update: it writes only if the row still holds what the edit started from.
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
                             .arg(schema::quoted(m_table->name()), sets.join(QStringLiteral(", ")), key,

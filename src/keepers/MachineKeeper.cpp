@@ -18,7 +18,7 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
-                const TPart* full = dynamic_cast<const TPart*>(part);
+                const auto* full = dynamic_cast<const TPart*>(part);
                 s.insert("Components.DB",
                     {{"ComputerID", id}, {"Description", text(part->Description)},
                         {"Serial Number", full ? text(full->SerialNumber) : QVariant()}, {"VendorID", part->VendorID},

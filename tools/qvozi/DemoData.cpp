@@ -458,7 +458,7 @@ private:
         const int count = std::max(12, o.machines / 5);
         for (int i = 0; i < count; ++i) {
             QVariant computer = -1, item = -1, software = -1;
-            const std::size_t m = std::size_t(rng.below(int(machineIds.size())));
+            const auto m = std::size_t(rng.below(int(machineIds.size())));
             switch (rng.below(5)) {
             case 0: // a machine
                 computer = machineIds[m];
