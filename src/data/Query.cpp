@@ -27,6 +27,28 @@ const schema::TableDef* singleTable(const QString& sql)
     return schema::findTable(match.captured(2));
 }
 
+// The condition with each "?" outside quotes replaced by a named placeholder, since one
+// statement cannot mix named and positional placeholders.
+QString namedPlaceholders(const QString& condition)
+{
+    QString result;
+    QChar quote;
+    int number = 0;
+    for (const QChar c : condition) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            result += QStringLiteral(":qvFilter%1").arg(number++);
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 QVariant bindable(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
@@ -66,7 +88,7 @@ QSqlQuery Query::run(const QString& wrap)
 {
     QString sql = m_sql;
     if (isFiltered())
-        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, m_filter);
+        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, namedPlaceholders(m_filter));
     if (!wrap.isEmpty())
         sql = wrap.arg(sql);
     QSqlQuery query = connection().prepare(sql);
@@ -74,8 +96,8 @@ QSqlQuery Query::run(const QString& wrap)
     for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
         query.bindValue(u':' + it.key(), bindable(it.value()));
     if (isFiltered())
-        for (const QVariant& v : m_filterValues)
-            query.addBindValue(bindable(v));
+        for (qsizetype i = 0; i < m_filterValues.size(); ++i)
+            query.bindValue(QStringLiteral(":qvFilter%1").arg(i), bindable(m_filterValues[i]));
     execPrepared(query);
     return query;
 }

@@ -377,6 +377,14 @@ TEST_F(DatasetTest, QueryParametersAreBoundAndReboundOnReopen)
     due.setParam("Today", QDate(2026, 1, 11));
     due.open();
     EXPECT_EQ(column(due, "Name"), (QStringList{"zeta"}));
+    // A filter's values bind beside the named parameters.
+    due.close();
+    due.setParam("Today", QDate(2027, 1, 1));
+    due.setFilter("Name <> ? AND Name <> '?'", {"zeta"});
+    due.open();
+    EXPECT_TRUE(due.isEmpty());
+    due.setFilter("Name <> ?", {"nobody"});
+    EXPECT_EQ(column(due, "Name"), (QStringList{"zeta"}));
     // A parameter that holds SQL is only ever a value.
     Query named("select ID from Computers where Name = :name");
     named.setDataDirectory(inventory.path());
