@@ -190,7 +190,8 @@ void TmodMain::RefreshTimerTimer()
             qryServiceDue->open();
             qryServiceCheck->close();
             qryServiceCheck->open();
-            m_stamp = currentStamp();
+            // The stamp from before the re-read: a change that lands meanwhile is read next time.
+            m_stamp = stamp;
             ++m_refreshes;
         }
         m_lastRefresh = clock();
