@@ -149,11 +149,11 @@ void TmodMain::modMainCreate()
         d->close();
         d->setDataDirectory(m_directory);
     }
+    m_stamp = currentStamp(); // the version the lists are read from (opening fails here without a database)
     for (Dataset* d : m_datasets)
         d->open();
     RefreshTimer->setInterval((GetRefreshRate() + 3) * 1000);
     m_lastRefresh = clock();
-    m_stamp = currentStamp();
     RefreshTimer->start();
     setHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
 }
