@@ -282,7 +282,7 @@ QVariant Dataset::valueAt(int row, const QString& fieldName)
 
 namespace {
 
-QString displayText(const Field& f, const QVariant& v)
+QString displayText(const QVariant& v)
 {
     if (v.isNull())
         return {};
@@ -290,7 +290,6 @@ QString displayText(const Field& f, const QVariant& v)
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    Q_UNUSED(f)
     return v.toString();
 }
 
@@ -298,12 +297,12 @@ QString displayText(const Field& f, const QVariant& v)
 
 QString Dataset::asText(const QString& fieldName)
 {
-    return displayText(field(fieldName), value(fieldName));
+    return displayText(value(fieldName));
 }
 
 QString Dataset::textAt(int row, const QString& fieldName)
 {
-    return displayText(field(fieldName), valueAt(row, fieldName));
+    return displayText(valueAt(row, fieldName));
 }
 
 void Dataset::setValue(const QString& fieldName, const QVariant& v)

@@ -172,6 +172,12 @@ void bindControl(DataSource* source, QWidget* control, const QString& fieldName)
     new FieldLink(source, control, fieldName);
 }
 
+void bindControls(DataSource* source, std::initializer_list<std::pair<QWidget*, const char*>> controls)
+{
+    for (const auto& [control, field] : controls)
+        bindControl(source, control, QLatin1String(field));
+}
+
 void setReadOnlyColour(QWidget* control, const QColor& colour)
 {
     QPalette palette = control->palette();

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
 class DataSource;
 class QWidget;
@@ -13,6 +15,8 @@ class QWidget;
 // DateBox, VendorBox (on a key field) and an editable QComboBox. The binding lives as
 // long as the control.
 void bindControl(DataSource* source, QWidget* control, const QString& fieldName);
+// Binds each control to its field.
+void bindControls(DataSource* source, std::initializer_list<std::pair<QWidget*, const char*>> controls);
 
 // Shows a bound control as read-only text in a colour (maroon, navy).
 void setReadOnlyColour(QWidget* control, const QColor& colour);

@@ -174,65 +174,61 @@ void TfrmMain::bindPages()
     const QColor navy(0x00, 0x00, 0x80);
 
     ui->grdComputer->setSource(m->srcComputers, {{QStringLiteral("Name"), QStringLiteral("Machine")}});
-    const std::pair<QWidget*, const char*> machine[] = {
-        {ui->ComputerName, "Name"},
-        {ui->ComputerDescription, "Description"},
-        {ui->ComputerSerialNumber, "Serial Number"},
-        {ui->ComputerLocation, "Location"},
-        {ui->ComputerUser, "Desk/User"},
-        {ui->ComputerVendor, "VendorID"},
-        {ui->ComputerMake, "Make"},
-        {ui->ComputerModel, "Model"},
-        {ui->ComputerPurchaseDate, "Purchase Date"},
-        {ui->ComputerWarrantyDetails, "Warranty Details"},
-        {ui->ComputerNextService, "Next Service"},
-        {ui->ComputerStatus, "Status"},
-        {ui->ComputerNotes, "Notes"},
-    };
-    for (const auto& [control, field] : machine)
-        bindControl(m->srcComputers, control, QLatin1String(field));
+    bindControls(m->srcComputers,
+        {
+            {ui->ComputerName, "Name"},
+            {ui->ComputerDescription, "Description"},
+            {ui->ComputerSerialNumber, "Serial Number"},
+            {ui->ComputerLocation, "Location"},
+            {ui->ComputerUser, "Desk/User"},
+            {ui->ComputerVendor, "VendorID"},
+            {ui->ComputerMake, "Make"},
+            {ui->ComputerModel, "Model"},
+            {ui->ComputerPurchaseDate, "Purchase Date"},
+            {ui->ComputerWarrantyDetails, "Warranty Details"},
+            {ui->ComputerNextService, "Next Service"},
+            {ui->ComputerStatus, "Status"},
+            {ui->ComputerNotes, "Notes"},
+        });
 
     ui->grdPart->setSource(m->srcParts, {{QStringLiteral("Description"), QStringLiteral("Part")}});
-    const std::pair<QWidget*, const char*> part[] = {
-        {ui->PartDescription, "Description"},
-        {ui->PartMake, "Make"},
-        {ui->PartModel, "Model"},
-        {ui->PartSerialNumber, "Serial Number"},
-        {ui->PartPurchaseDate, "Purchase Date"},
-        {ui->PartWarrantyDetails, "Warranty Details"},
-        {ui->PartVendor, "VendorID"},
-        {ui->PartNotes, "Notes"},
-    };
-    for (const auto& [control, field] : part)
-        bindControl(m->srcParts, control, QLatin1String(field));
+    bindControls(m->srcParts,
+        {
+            {ui->PartDescription, "Description"},
+            {ui->PartMake, "Make"},
+            {ui->PartModel, "Model"},
+            {ui->PartSerialNumber, "Serial Number"},
+            {ui->PartPurchaseDate, "Purchase Date"},
+            {ui->PartWarrantyDetails, "Warranty Details"},
+            {ui->PartVendor, "VendorID"},
+            {ui->PartNotes, "Notes"},
+        });
 
     ui->grdProduct->setSource(m->srcProducts,
         {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
             {QStringLiteral("Version"), QStringLiteral("Version"), 70},
             {QStringLiteral("Platform"), QStringLiteral("Platform"), 55}});
-    const std::pair<QWidget*, const char*> product[] = {
-        {ui->SoftwareName, "ProductName"},
-        {ui->SoftwarePublisher, "Publisher"},
-        {ui->SoftwareVersion, "Version"},
-        {ui->SoftwarePlatforms, "Platform"},
-        {ui->SoftwareNotes, "Notes"},
-    };
-    for (const auto& [control, field] : product)
-        bindControl(m->srcProducts, control, QLatin1String(field));
+    bindControls(m->srcProducts,
+        {
+            {ui->SoftwareName, "ProductName"},
+            {ui->SoftwarePublisher, "Publisher"},
+            {ui->SoftwareVersion, "Version"},
+            {ui->SoftwarePlatforms, "Platform"},
+            {ui->SoftwareNotes, "Notes"},
+        });
 
     ui->grdVendor->setSource(m->srcVendors, {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
-    const std::pair<QWidget*, const char*> vendor[] = {
-        {ui->VendorOrganisation, "Organisation"},
-        {ui->VendorContact, "Contact"},
-        {ui->VendorPhone, "Phone"},
-        {ui->VendorFax, "Fax"},
-        {ui->VendorEmail, "E-mail"},
-        {ui->VendorPostalAddress, "Postal Address"},
-        {ui->VendorPhysicalAddress, "Physical Address"},
-        {ui->VendorNotes, "Notes"},
-    };
-    for (const auto& [control, field] : vendor)
-        bindControl(m->srcVendors, control, QLatin1String(field));
+    bindControls(m->srcVendors,
+        {
+            {ui->VendorOrganisation, "Organisation"},
+            {ui->VendorContact, "Contact"},
+            {ui->VendorPhone, "Phone"},
+            {ui->VendorFax, "Fax"},
+            {ui->VendorEmail, "E-mail"},
+            {ui->VendorPostalAddress, "Postal Address"},
+            {ui->VendorPhysicalAddress, "Physical Address"},
+            {ui->VendorNotes, "Notes"},
+        });
 
     ui->grdLog->setSource(m->srcService,
         {{QStringLiteral("ComputerName"), QStringLiteral("Computer"), 120},
