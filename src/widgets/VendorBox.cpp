@@ -18,6 +18,8 @@ VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
 
 void VendorBox::setAcceptsTyping(bool accepts)
 {
+    if (accepts && isEditable() && m_completer && completer() == m_completer)
+        return; // already set up for typing
     setEditable(accepts);
     if (!accepts)
         return;
@@ -27,6 +29,7 @@ void VendorBox::setAcceptsTyping(bool accepts)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
     setCompleter(completer);
+    m_completer = completer;
     connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
         [this](const QModelIndex&) { commitTyped(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &VendorBox::commitTyped);

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class Dataset;
+class QCompleter;
 
 // A drop-down of the vendors by "Organisation" that yields the chosen vendor's "ID".
 // It shows a vendor only when one matches the key; an empty box means -1. Typing
@@ -34,6 +35,7 @@ private:
     void report(int id);
 
     QPointer<Dataset> m_source;
+    QPointer<QCompleter> m_completer;
     bool m_filling = false;
     int m_reported = -1;
 };
