@@ -48,6 +48,27 @@ bool readSwitch(const char* name)
 
 } // namespace
 
+namespace {
+
+QString& openedInventory()
+{
+    static QString directory;
+    return directory;
+}
+
+} // namespace
+
+void SetOpenedInventory(const QString& directory)
+{
+    openedInventory() = directory;
+}
+
+QString InventoryDirectory()
+{
+    const QString& opened = openedInventory();
+    return opened.isEmpty() ? GetDataDirectory() : opened;
+}
+
 QString DefaultDataDirectory()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -110,7 +131,7 @@ QString EditionName()
 
 QString DefaultNetFileDir()
 {
-    return QDir(GetDataDirectory()).filePath(QStringLiteral(".users")) + u'/';
+    return QDir(InventoryDirectory()).filePath(QStringLiteral(".users")) + u'/';
 }
 
 QString SettingsFilePath()

@@ -15,6 +15,13 @@ inline constexpr const char* kVersionNumber = "1.0";
 // the default data directory is written there and returned. Never empty.
 QString GetDataDirectory();
 
+// The inventory the program opened at start-up. Once it is set, the data module, the
+// dialogs and the store libraries keep working on it for the program's whole life,
+// whatever "Network Directory" is changed to meanwhile.
+void SetOpenedInventory(const QString& directory);
+// The opened inventory's directory, or GetDataDirectory() while none is set (tools, tests).
+QString InventoryDirectory();
+
 // The default data directory: the per-user data directory, with a trailing '/'.
 QString DefaultDataDirectory();
 

@@ -23,8 +23,12 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(applicationIcon(64)));
     installHelpKey();
 
-    // 2. Register this copy with the other users of the data directory before any table opens.
-    guarded([] { registerSession(DefaultNetFileDir()); });
+    // 2. The inventory this copy works on for its whole life; register this copy with its
+    // other users before any table opens.
+    guarded([] {
+        SetOpenedInventory(GetDataDirectory());
+        registerSession(DefaultNetFileDir());
+    });
 
     // 3. The splash window, visible while the rest loads.
     QPointer<TfrmSplash> splash = new TfrmSplash;

@@ -135,6 +135,41 @@ bool isText(FieldType type)
 
 } // namespace
 
+int textLength(const QString& text)
+{
+    int count = 0;
+    for (const QChar c : text)
+        if (!c.isLowSurrogate())
+            ++count;
+    return count;
+}
+
+int maxCharacters(const FieldDef& field)
+{
+    switch (field.type) {
+    case T::Alpha:
+        return field.size;
+    case T::Memo:
+        return kMemoCharacters;
+    default:
+        return 0;
+    }
+}
+
+QString textSizeProblem(const FieldDef& field, const QString& text)
+{
+    const int limit = maxCharacters(field);
+    if (limit <= 0 || text.size() <= limit) // a code point takes at least one UTF-16 unit
+        return {};
+    const int length = textLength(text);
+    if (length <= limit)
+        return {};
+    return QStringLiteral("%1 is too long: it holds at most %2 characters, and this text has %3.")
+        .arg(QLatin1String(field.name))
+        .arg(limit)
+        .arg(length);
+}
+
 QString TableDef::name() const
 {
     const QString file = QLatin1String(fileName);

@@ -55,6 +55,18 @@ struct TableDef {
     const FieldDef& keyField() const { return fields.front(); }
 };
 
+// The most characters a memo field takes; longer notes are refused with a clear message.
+inline constexpr int kMemoCharacters = 32000;
+
+// Characters of a text as the database counts them: code points, not UTF-16 units.
+int textLength(const QString& text);
+// The most characters a field holds: an Alpha field's size, kMemoCharacters for a memo,
+// 0 (not limited) for other types.
+int maxCharacters(const FieldDef& field);
+// The message refusing a text too long for its field, naming the field as the user
+// knows it; empty when the text fits.
+QString textSizeProblem(const FieldDef& field, const QString& text);
+
 // The twelve tables, in order.
 std::span<const TableDef> inventoryTables();
 

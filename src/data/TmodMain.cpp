@@ -144,7 +144,7 @@ std::vector<Dataset*> TmodMain::tables() const
 void TmodMain::modMainCreate()
 {
     RefreshTimer->stop();
-    m_directory = GetDataDirectory();
+    m_directory = InventoryDirectory();
     for (Dataset* d : m_datasets) {
         d->close();
         d->setDataDirectory(m_directory);

@@ -26,7 +26,7 @@ Session::Session()
 {
     static std::atomic<int> counter{0};
     m_connection = std::make_unique<Connection>(
-        GetDataDirectory(), QStringLiteral("keeper-%1-%2").arg(quintptr(this)).arg(++counter));
+        InventoryDirectory(), QStringLiteral("keeper-%1-%2").arg(quintptr(this)).arg(++counter));
 }
 
 Session::~Session() = default;

@@ -300,7 +300,7 @@ void TfrmMain::FormShow()
         tabs->setCurrentIndex(0);
     }
     ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
-    if (isOnNetworkFileSystem(GetDataDirectory()))
+    if (isOnNetworkFileSystem(InventoryDirectory()))
         statusBar()->showMessage(QStringLiteral("The inventory is on a network share: changes are saved in the "
                                                 "slower, share-safe way. Keep the share on a reliable network."));
 }

@@ -27,7 +27,7 @@ TfrmEditVendor::~TfrmEditVendor() = default;
 
 void TfrmEditVendor::FormCreate()
 {
-    tblVendors->setDataDirectory(GetDataDirectory());
+    tblVendors->setDataDirectory(InventoryDirectory());
     tblVendors->open();
 }
 
