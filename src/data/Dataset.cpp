@@ -65,10 +65,25 @@ QString stateName(DatasetState state)
     return {};
 }
 
-Dataset::Dataset(QObject* parent) : QObject(parent) { }
+namespace {
+
+// The datasets of this thread, so that a row written through one is shown afresh by the others.
+std::vector<Dataset*>& threadDatasets()
+{
+    thread_local std::vector<Dataset*> datasets;
+    return datasets;
+}
+
+} // namespace
+
+Dataset::Dataset(QObject* parent) : QObject(parent)
+{
+    threadDatasets().push_back(this);
+}
 
 Dataset::~Dataset()
 {
+    std::erase(threadDatasets(), this);
     if (m_master)
         std::erase(m_master->m_details, this);
     for (Dataset* detail : m_details)
@@ -77,8 +92,27 @@ Dataset::~Dataset()
 
 void Dataset::raise(const QString& message) const
 {
-    const QString name = objectName();
-    throw AppError(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
+    throw AppError(message);
+}
+
+void Dataset::setRecordCaption(const QString& kind, const QString& titleField, const QString& listName)
+{
+    m_kind = kind;
+    m_titleField = titleField;
+    m_listName = listName;
+}
+
+QString Dataset::currentRecordName()
+{
+    const QString kind = m_kind.isEmpty() ? QStringLiteral("Record") : m_kind;
+    if (m_state == DatasetState::Insert)
+        return QStringLiteral("New ") + kind.toLower();
+    // The record is named as it is stored, not as an edit is renaming it.
+    QString title;
+    const Field* f = m_titleField.isEmpty() ? nullptr : findField(m_titleField);
+    if (f && isActive() && m_current >= 0 && m_current < rowCount())
+        title = fieldValue(*f, m_current, nullptr).toString().trimmed();
+    return title.isEmpty() ? kind : kind + u' ' + title;
 }
 
 Connection& Dataset::connection() const
@@ -91,7 +125,9 @@ Connection& Dataset::connection() const
 void Dataset::checkActive() const
 {
     if (m_state == DatasetState::Inactive)
-        raise(QStringLiteral("Cannot perform this operation on a closed dataset."));
+        raise(m_listName.isEmpty()
+                ? QStringLiteral("This list is not available: the inventory could not be read.")
+                : QStringLiteral("The %1 is not available: the inventory could not be read.").arg(m_listName));
 }
 
 void Dataset::setDataDirectory(const QString& directory)
@@ -117,11 +153,13 @@ void Dataset::buildFields()
         f.column = int(columns.indexOf(name));
         if (f.column < 0)
             raise(QStringLiteral("Field '%1' not found.").arg(name));
-        if (const schema::FieldDef* def = m_table ? m_table->field(name) : nullptr) {
+        const schema::TableDef* structure = structureSource();
+        if (const schema::FieldDef* def = structure ? structure->field(name) : nullptr) {
             f.type = def->type;
-            f.size = def->type == FieldType::Alpha ? def->size : 0;
+            f.size = schema::maxCharacters(*def);
             f.required = def->required || requiredOverride;
-            f.readOnly = readOnly || def->type == FieldType::AutoInc;
+            // Only the columns of the table the rows are posted to can be changed.
+            f.readOnly = readOnly || def->type == FieldType::AutoInc || !m_table;
         } else {
             f.type = FieldType::Alpha;
             f.readOnly = true; // not a column of a table the rows can be written to
@@ -213,7 +251,7 @@ QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
                 return {};
             date = QDate::fromString(text, Qt::ISODate);
             if (!date.isValid())
-                raise(QStringLiteral("'%1' is not a valid date for field '%2'.").arg(text, f.name));
+                raise(QStringLiteral("'%1' is not a valid date for %2.").arg(text, f.name));
         }
         if (!date.isValid())
             return {};
@@ -226,7 +264,7 @@ QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);
         if (!ok || number < INT_MIN || number > INT_MAX)
-            raise(QStringLiteral("'%1' is not a valid whole number for field '%2'.").arg(value.toString(), f.name));
+            raise(QStringLiteral("'%1' is not a valid whole number for %2.").arg(value.toString(), f.name));
         return QVariant(number);
     }
     case FieldType::Logical:
@@ -245,6 +283,8 @@ QVariant Dataset::fieldValue(const Field& f, int row, const QVector<QVariant>* b
     case FieldKind::Data:
         if (buffer)
             return rawToValue(f, (*buffer)[f.column]);
+        if (row == m_current)
+            return rawToValue(f, shownRow()[f.column]);
         return rawToValue(f, rawRow(row)[f.column]);
     case FieldKind::Lookup: {
         const QVariant key = fieldValue(field(f.keyField), row, buffer);
@@ -310,7 +350,7 @@ void Dataset::setValue(const QString& fieldName, const QVariant& v)
     checkActive();
     const Field& f = field(fieldName);
     if (f.kind != FieldKind::Data || f.readOnly)
-        raise(QStringLiteral("Field '%1' cannot be modified.").arg(f.name));
+        raise(QStringLiteral("%1 cannot be changed here.").arg(f.name));
     if (!isEditing())
         edit();
     const QVariant raw = valueToRaw(f, v);
@@ -320,6 +360,27 @@ void Dataset::setValue(const QString& fieldName, const QVariant& v)
     m_buffer[f.column] = raw;
     m_modified = true;
     Q_EMIT fieldChanged(f.name);
+}
+
+namespace {
+
+bool sameRaw(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+const QVector<QVariant>& Dataset::shownRow()
+{
+    if (!m_shownValid || m_shownIndex != m_current) {
+        m_shown = rawRow(m_current);
+        m_shownIndex = m_current;
+        m_shownValid = true;
+    }
+    return m_shown;
 }
 
 // ---- open, close, navigation ----------------------------------------------------------
@@ -346,6 +407,7 @@ void Dataset::open()
     m_eof = !any;
     Q_EMIT stateChanged();
     Q_EMIT rowsReset();
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -361,6 +423,7 @@ void Dataset::close()
     m_bof = m_eof = true;
     Q_EMIT stateChanged();
     Q_EMIT rowsReset();
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -380,6 +443,7 @@ void Dataset::settleEdits()
 void Dataset::setCurrent(int row)
 {
     m_current = row;
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -523,6 +587,7 @@ void Dataset::onMasterChanged()
     m_eof = !any;
     m_current = any ? 0 : -1;
     Q_EMIT rowsReset();
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -574,6 +639,7 @@ void Dataset::refresh()
     m_bof = m_current <= 0;
     m_eof = !any;
     Q_EMIT rowsReset();
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -630,26 +696,47 @@ void Dataset::edit()
     if (isEditing())
         return;
     if (!m_table)
-        raise(QStringLiteral("Cannot modify a read-only dataset."));
+        raise(QStringLiteral("This list cannot be changed."));
     if (rowCount() == 0) {
         insert();
         return;
     }
-    run(m_beforeEdit);
     const std::optional<qint64> key = keyAt(m_current);
     if (!key)
-        raise(QStringLiteral("The current row has no key and cannot be edited."));
-    // Start from the row as it is stored now, so the edit never rests on stale values.
+        raise(QStringLiteral("This record cannot be changed."));
+    // The edit starts from what the user was shown. If the stored row differs, someone
+    // else changed it meanwhile: show it as it is now and let the user start again,
+    // rather than post text typed over values they never saw.
+    const QString name = currentRecordName();
     const std::optional<QVector<QVariant>> fresh = readRow(*key);
     if (!fresh) {
         refresh();
-        raise(QStringLiteral("The record was deleted by another user."));
+        raise(QStringLiteral("%1 was deleted by another user; it is no longer listed.").arg(name));
     }
-    m_original = *fresh;
-    m_buffer = *fresh;
+    const QVector<QVariant> seen = shownRow();
+    QVector<int> differing;
+    for (int c = 0; c < seen.size() && c < fresh->size(); ++c)
+        if (!sameRaw(seen[c], (*fresh)[c]))
+            differing << c;
+    if (!differing.isEmpty()) {
+        if (rowWritten(*key, false, false, differing))
+            Q_EMIT rowsReset();
+        if (const int row = rowOfKey(*key); row >= 0)
+            m_current = row;
+        forgetShownRow();
+        Q_EMIT rowChanged(m_current);
+        Q_EMIT currentChanged();
+        raise(QStringLiteral("%1 was changed by another user after it was shown to you. It now shows their "
+                             "changes; please make your change again.")
+                  .arg(name));
+    }
+    run(m_beforeEdit);
+    m_original = seen;
+    m_buffer = seen;
     m_editKey = key;
     m_modified = false;
     setState(DatasetState::Edit);
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -657,7 +744,7 @@ void Dataset::insert()
 {
     checkActive();
     if (!m_table)
-        raise(QStringLiteral("Cannot modify a read-only dataset."));
+        raise(QStringLiteral("This list cannot be changed."));
     settleEdits();
     run(m_beforeInsert);
     m_buffer = QVector<QVariant>(columnNames().size());
@@ -670,6 +757,7 @@ void Dataset::insert()
     }
     m_modified = false;
     setState(DatasetState::Insert);
+    forgetShownRow();
     Q_EMIT currentChanged();
 }
 
@@ -679,26 +767,13 @@ void Dataset::validate()
         if (f.kind != FieldKind::Data || f.readOnly)
             continue;
         const QVariant& raw = m_buffer[f.column];
-        if (f.required && raw.isNull())
-            raise(QStringLiteral("Field '%1' must have a value.").arg(f.name));
-        if (f.size > 0 && !raw.isNull() && raw.toString().size() > f.size)
-            raise(QStringLiteral("Field '%1' is too long: it holds at most %2 characters, not %3.")
-                      .arg(f.name)
-                      .arg(f.size)
-                      .arg(raw.toString().size()));
+        if (f.required && (raw.isNull() || (f.isText() && raw.toString().trimmed().isEmpty())))
+            raise(QStringLiteral("%1: %2 must have a value.").arg(currentRecordName(), f.name));
+        if (!raw.isNull())
+            if (const QString problem = schema::textSizeProblem(f.name, f.size, raw.toString()); !problem.isEmpty())
+                raise(currentRecordName() + QStringLiteral(": ") + problem);
     }
 }
-
-namespace {
-
-bool sameRaw(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
-} // namespace
 
 void Dataset::writeEdit()
 {
@@ -740,11 +815,13 @@ void Dataset::writeEdit()
         }
     });
     if (conflict)
-        raise(gone ? QStringLiteral("The record was deleted by another user while you were editing it. Your changes "
-                                    "were not saved; cancel them to go on.")
-                   : QStringLiteral("The record was changed by another user while you were editing it. Your changes "
-                                    "were not saved, so nothing of theirs was overwritten; cancel to see the record "
-                                    "as it is now, then make your changes again."));
+        raise(gone ? QStringLiteral("%1 was deleted by another user while you were editing it. Your changes were "
+                                    "not saved; cancel them to go on.")
+                         .arg(currentRecordName())
+                   : QStringLiteral("%1 was changed by another user while you were editing it. Your changes were not "
+                                    "saved, so nothing of theirs was overwritten; cancel to see the record as it is "
+                                    "now, then make your changes again.")
+                         .arg(currentRecordName()));
     if (rowWritten(*m_editKey, false, false, changed))
         Q_EMIT rowsReset();
     else
@@ -752,6 +829,7 @@ void Dataset::writeEdit()
     const int row = rowOfKey(*m_editKey);
     if (row >= 0)
         m_current = row;
+    announceWrite(*m_editKey);
 }
 
 void Dataset::writeInsert()
@@ -813,6 +891,7 @@ void Dataset::post()
         m_current = 0;
     m_bof = m_eof = false;
     setState(DatasetState::Browse);
+    forgetShownRow();
     Q_EMIT currentChanged();
     run(m_afterPost);
 }
@@ -821,13 +900,54 @@ void Dataset::cancel()
 {
     if (!isEditing())
         return;
+    const std::optional<qint64> key = m_state == DatasetState::Edit ? m_editKey : std::nullopt;
     m_buffer.clear();
     m_original.clear();
     m_editKey.reset();
     m_modified = false;
     setState(DatasetState::Browse);
+    // The row is shown as it is stored now: after a refused post that is the other user's version.
+    bool relisted = false;
+    if (key) {
+        try {
+            relisted = rowWritten(*key, false, false, {});
+        } catch (const std::exception&) {
+            forgetRow(*key); // read again when next shown
+        }
+        if (const int row = rowOfKey(*key); row >= 0)
+            m_current = row;
+    }
+    if (relisted)
+        Q_EMIT rowsReset();
+    else if (key)
+        Q_EMIT rowChanged(m_current);
+    forgetShownRow();
     Q_EMIT currentChanged();
     run(m_afterCancel);
+}
+
+void Dataset::announceWrite(qint64 key)
+{
+    for (Dataset* other : std::vector<Dataset*>(threadDatasets()))
+        if (other != this && other->m_table == m_table && other->isActive() && other->m_directory == m_directory)
+            other->rowWrittenNearby(key);
+}
+
+void Dataset::rowWrittenNearby(qint64 key)
+{
+    if (m_state == DatasetState::Edit && m_editKey == key)
+        return; // that edit keeps what it started from; its post will say the row changed
+    if (!isListed())
+        return;
+    forgetRow(key);
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return;
+    if (row == m_current)
+        forgetShownRow();
+    Q_EMIT rowChanged(row);
+    if (row == m_current)
+        Q_EMIT currentChanged();
 }
 
 void Dataset::deleteRow()
@@ -838,14 +958,14 @@ void Dataset::deleteRow()
         return;
     }
     if (!m_table)
-        raise(QStringLiteral("Cannot modify a read-only dataset."));
-    if (m_state == DatasetState::Edit)
-        cancel();
+        raise(QStringLiteral("This list cannot be changed."));
     if (rowCount() == 0)
-        raise(QStringLiteral("Cannot perform this operation on an empty dataset."));
+        raise(QStringLiteral("There is no record to delete in this list."));
     const std::optional<qint64> key = keyAt(m_current);
     if (!key)
-        raise(QStringLiteral("The current row has no key and cannot be deleted."));
+        raise(QStringLiteral("This record cannot be deleted."));
+    if (m_state == DatasetState::Edit)
+        cancel();
     Connection& db = connection();
     db.write([&] {
         QSqlQuery query = db.prepare(
@@ -862,6 +982,7 @@ void Dataset::deleteRow()
     m_bof = m_current <= 0;
     m_eof = count == 0;
     Q_EMIT rowsReset();
+    forgetShownRow();
     Q_EMIT currentChanged();
     run(m_afterDelete);
 }

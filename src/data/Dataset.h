@@ -69,6 +69,13 @@ public:
     explicit Dataset(QObject* parent = nullptr);
     ~Dataset() override;
 
+    // How messages name the dataset's records: the kind of record in words ("Machine"),
+    // the field that names one record ("Name"), and the list in words ("machine list").
+    void setRecordCaption(const QString& kind, const QString& titleField = {}, const QString& listName = {});
+    const QString& recordKind() const { return m_kind; }
+    // "Machine ACC-LT-000040", "Vendor", or "Record" when no caption is set.
+    QString currentRecordName();
+
     // The data directory whose database the dataset reads; set while it is closed.
     void setDataDirectory(const QString& directory);
     const QString& dataDirectory() const { return m_directory; }
@@ -183,6 +190,10 @@ protected:
 
     // Defines the fields from the source's columns, declared ones or all of them.
     void buildFields();
+    // The table whose structure gives the fields their types; by default the one posted to.
+    virtual const schema::TableDef* structureSource() const { return m_table; }
+    // Forgets the cached values of one row, so that they are read again when next shown.
+    virtual void forgetRow(qint64 key) = 0;
     void raise(const QString& message) const;
     Connection& connection() const;
     QVariant rawToValue(const Field& field, const QVariant& raw) const;
@@ -212,6 +223,13 @@ protected:
 
 private:
     QVariant fieldValue(const Field& f, int row, const QVector<QVariant>* buffer);
+    // The current row's stored values as they were last shown: kept until the current row
+    // moves or is re-read, so that an edit starts from what the user saw.
+    const QVector<QVariant>& shownRow();
+    void forgetShownRow() { m_shownValid = false; }
+    // Another dataset of this program wrote a row of the same table.
+    void rowWrittenNearby(qint64 key);
+    void announceWrite(qint64 key);
     void run(const std::vector<Handler>& handlers);
     void validate();
     void writeEdit();
@@ -230,6 +248,12 @@ private:
     std::optional<qint64> m_editKey;
     QVariant m_masterKey; // the master value the detail rows were read for
     std::vector<Dataset*> m_details;
+    QString m_kind;
+    QString m_titleField;
+    QString m_listName;
+    QVector<QVariant> m_shown;
+    int m_shownIndex = -1;
+    bool m_shownValid = false;
     std::vector<Handler> m_beforeInsert, m_beforeEdit, m_afterPost, m_afterCancel, m_afterDelete, m_beforeOpen;
     std::map<int, Handler> m_updateRecord;
     int m_nextHookId = 1;

@@ -35,6 +35,8 @@ protected:
     std::optional<QVector<QVariant>> readRow(qint64 key) override;
     bool rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>& changedColumns) override;
     QStringList columnNames() const override { return m_columns; }
+    const schema::TableDef* structureSource() const override { return m_source; }
+    void forgetRow(qint64 key) override { m_store.forget(key); }
 
 private:
     // The statement with the filter applied, prepared and bound.

@@ -158,14 +158,18 @@ int maxCharacters(const FieldDef& field)
 
 QString textSizeProblem(const FieldDef& field, const QString& text)
 {
-    const int limit = maxCharacters(field);
+    return textSizeProblem(QLatin1String(field.name), maxCharacters(field), text);
+}
+
+QString textSizeProblem(const QString& fieldName, int limit, const QString& text)
+{
     if (limit <= 0 || text.size() <= limit) // a code point takes at least one UTF-16 unit
         return {};
     const int length = textLength(text);
     if (length <= limit)
         return {};
     return QStringLiteral("%1 is too long: it holds at most %2 characters, and this text has %3.")
-        .arg(QLatin1String(field.name))
+        .arg(fieldName)
         .arg(limit)
         .arg(length);
 }

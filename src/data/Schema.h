@@ -66,6 +66,7 @@ int maxCharacters(const FieldDef& field);
 // The message refusing a text too long for its field, naming the field as the user
 // knows it; empty when the text fits.
 QString textSizeProblem(const FieldDef& field, const QString& text);
+QString textSizeProblem(const QString& fieldName, int limit, const QString& text);
 
 // The twelve tables, in order.
 std::span<const TableDef> inventoryTables();

@@ -33,6 +33,7 @@ protected:
     std::optional<QVector<QVariant>> readRow(qint64 key) override;
     bool rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>& changedColumns) override;
     QStringList columnNames() const override { return m_store.columns(); }
+    void forgetRow(qint64 key) override { m_store.forget(key); }
     void reloadKeeping(std::optional<qint64> key, int oldRow) override;
     int findRow(const Field& field, const QVariant& value) override;
     void dropCaches() override;

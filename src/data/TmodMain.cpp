@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <tuple>
 
 namespace {
 
@@ -61,6 +62,24 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
     m_datasets = {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations,
         tblInService, tblVendorList, qryServiceCheck, qryServiceDue, qryParts};
+
+    // How messages speak of each list and its records.
+    const std::tuple<Dataset*, const char*, const char*, const char*> captions[] = {
+        {tblItems, "Part", "Description", "list of parts"},
+        {tblProducts, "Software product", "ProductName", "software list"},
+        {tblComputers, "Machine", "Name", "machine list"},
+        {tblComponents, "Component", "Description", "list of the machine's components"},
+        {tblMedia, "Medium", "Media", "list of the product's media"},
+        {tblVendors, "Vendor", "Organisation", "vendor list"},
+        {tblInstallations, "Installation", "ProductName", "list of the machine's software"},
+        {tblInService, "Service log", "ID", "list of open service logs"},
+        {tblVendorList, "Vendor", "Organisation", "vendor list"},
+        {qryServiceCheck, "Machine", "Name", "list of machines to check"},
+        {qryServiceDue, "Machine", "Name", "list of machines due for servicing"},
+        {qryParts, "Spare part", "Description", "spare parts list"},
+    };
+    for (const auto& [dataset, kind, title, list] : captions)
+        dataset->setRecordCaption(QLatin1String(kind), QLatin1String(title), QLatin1String(list));
 
     srcItems = source(this, "srcItems", tblItems);
     srcProducts = source(this, "srcProducts", tblProducts);

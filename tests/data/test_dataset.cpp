@@ -2,6 +2,7 @@
 #include "app/AppError.h"
 #include "data/Database.h"
 #include "data/Query.h"
+#include "data/Schema.h"
 #include "data/Table.h"
 
 #include <QDate>
@@ -179,6 +180,7 @@ TEST_F(DatasetTest, MovingAwayPostsAModifiedRowAndCancelsAnUnmodifiedOne)
 TEST_F(DatasetTest, RequiredFieldsAndTextSizesAreCheckedBeforePosting)
 {
     auto computers = table("Computers", "ComputerName");
+    computers->setRecordCaption("Machine", "Name", "machine list");
     computers->open();
     computers->insert();
     computers->setValue("Description", "no name yet");
@@ -186,19 +188,34 @@ TEST_F(DatasetTest, RequiredFieldsAndTextSizesAreCheckedBeforePosting)
         computers->post();
         FAIL() << "posted without a name";
     } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("Field 'Name' must have a value"), -1) << e.what();
+        EXPECT_EQ(e.message(), "New machine: Name must have a value.");
     }
     EXPECT_EQ(computers->state(), DatasetState::Insert);
+    computers->setValue("Name", "   ");
+    EXPECT_THROW(computers->post(), AppError) << "a blank name is no name";
     computers->setValue("Name", "gamma");
     computers->setValue("Status", QString(17, u'x'));
     try {
         computers->post();
         FAIL() << "posted an oversized status";
     } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("'Status'"), -1) << e.what();
+        EXPECT_TRUE(e.message().startsWith("New machine: Status is too long")) << e.what();
         EXPECT_NE(e.message().indexOf("16"), -1) << e.what();
+        EXPECT_EQ(e.message().indexOf("tbl"), -1) << "names an internal dataset: " << e.what();
     }
     EXPECT_EQ(computers->state(), DatasetState::Insert);
+    // Sizes count characters: sixteen characters outside the basic plane fit in a field of 16.
+    computers->setValue("Status", QString(16, u'x'));
+    computers->setValue("Notes", QString(schema::kMemoCharacters + 1, u'n'));
+    EXPECT_THROW(computers->post(), AppError) << "a memo beyond its limit";
+    computers->setValue("Notes", "short");
+    QString wide;
+    for (int i = 0; i < 16; ++i)
+        wide += QString::fromUcs4(U"\U0001F5A5", 1);
+    computers->setValue("Status", wide);
+    computers->post();
+    EXPECT_EQ(scalar("SELECT length(Status) FROM Computers WHERE Name = 'gamma'").toInt(), 16);
+    computers->edit();
     computers->setValue("Status", QString(16, u'x'));
     computers->post();
     EXPECT_EQ(scalar("SELECT count(*) FROM Computers WHERE Name = 'gamma'").toInt(), 1);
@@ -411,9 +428,10 @@ TEST_F(DatasetTest, PostNeverOverwritesAnotherUsersChange)
     EXPECT_EQ(vendors->value("Phone").toString(), "mine");
     EXPECT_EQ(scalar("SELECT Contact FROM Vendors WHERE ID = 1").toString(), "Theirs");
     EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), "555-1");
+    // Cancel shows the record as it is stored now, without waiting for a refresh.
     vendors->cancel();
-    vendors->refresh();
     EXPECT_EQ(vendors->value("Contact").toString(), "Theirs");
+    EXPECT_EQ(vendors->value("Phone").toString(), "555-1");
 
     // Deleted meanwhile.
     vendors->edit();
@@ -427,6 +445,51 @@ TEST_F(DatasetTest, PostNeverOverwritesAnotherUsersChange)
     }
     EXPECT_EQ(vendors->state(), DatasetState::Edit);
     EXPECT_EQ(scalar("SELECT count(*) FROM Vendors WHERE ID = 1").toInt(), 0);
+}
+
+TEST_F(DatasetTest, AnEditStartsFromWhatTheUserWasShown)
+{
+    // The list shows vendor 1; another user changes it before this one starts typing.
+    auto vendors = table("Vendors", "Vendor");
+    vendors->setRecordCaption("Vendor", "Organisation");
+    vendors->open();
+    ASSERT_TRUE(vendors->locate("ID", 1));
+    EXPECT_EQ(vendors->value("Contact").toString(), "Ann");
+    sql("UPDATE Vendors SET Contact = 'Bea' WHERE ID = 1");
+    try {
+        vendors->setValue("Contact", "Annx"); // the first keystroke, typed over the stale "Ann"
+        FAIL() << "an edit began over values the user never saw";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("Vendor Harbour Systems was changed by another user")) << e.what();
+    }
+    EXPECT_EQ(vendors->state(), DatasetState::Browse);
+    EXPECT_EQ(vendors->value("Contact").toString(), "Bea") << "the record is shown as it is now";
+    EXPECT_EQ(scalar("SELECT Contact FROM Vendors WHERE ID = 1").toString(), "Bea");
+
+    // Now the user has seen it: the edit goes through.
+    vendors->setValue("Contact", "Beatrice");
+    vendors->post();
+    EXPECT_EQ(scalar("SELECT Contact FROM Vendors WHERE ID = 1").toString(), "Beatrice");
+
+}
+
+TEST_F(DatasetTest, AWriteThroughAnotherDatasetOfThisProgramIsNotAnotherUsersChange)
+{
+    // The main list shows vendor 2; the user's own edit dialog (a table of its own) changes it.
+    auto list = table("Vendors", "Vendor");
+    list->open();
+    ASSERT_TRUE(list->locate("ID", 2));
+    EXPECT_EQ(list->value("Phone").toString(), "555-2");
+    auto dialog = table("Vendors", "Vendor");
+    dialog->open();
+    ASSERT_TRUE(dialog->locate("ID", 2));
+    dialog->edit();
+    dialog->setValue("Phone", "555-7");
+    dialog->post();
+    EXPECT_EQ(list->value("Phone").toString(), "555-7") << "the list shows the dialog's change at once";
+    list->setValue("Contact", "Bobby");
+    list->post();
+    EXPECT_EQ(scalar("SELECT Contact || '/' || Phone FROM Vendors WHERE ID = 2").toString(), "Bobby/555-7");
 }
 
 TEST_F(DatasetTest, ABusyDatabaseIsReportedAndTheEditKept)

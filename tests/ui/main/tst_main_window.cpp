@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::keyClick(u.ComputerName, Qt::Key_Delete);
         u.dxBarDBNavPost->trigger();
         QCOMPARE(seam->errors.size(), 1);
-        QVERIFY(seam->errors[0].contains(QStringLiteral("Field 'Name' must have a value")));
+        QCOMPARE(seam->errors[0], QStringLiteral("Machine alpha: Name must have a value."));
         QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
         u.dxBarDBNavCancel->trigger();
         QCOMPARE(u.ComputerName->text(), QStringLiteral("alpha"));
