@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -57,16 +58,26 @@ FormPlacement::FormPlacement(QWidget* form, const QString& group, bool keepPlace
 void FormPlacement::keepWidth(QWidget* control)
 {
     m_kept.append({control, Kind::Width});
+    control->installEventFilter(this);
 }
 
 void FormPlacement::keepHeight(QWidget* control)
 {
     m_kept.append({control, Kind::Height});
+    control->installEventFilter(this);
 }
 
 void FormPlacement::keepChecked(QAbstractButton* control)
 {
     m_kept.append({control, Kind::Checked});
+}
+
+FormPlacement::Kept* FormPlacement::keptFor(QObject* control)
+{
+    for (Kept& kept : m_kept)
+        if (kept.control == control)
+            return &kept;
+    return nullptr;
 }
 
 void FormPlacement::restore()
@@ -90,7 +101,7 @@ void FormPlacement::restore()
                 window->restoreState(state);
         }
     }
-    for (const Kept& kept : m_kept) {
+    for (Kept& kept : m_kept) {
         if (!kept.control)
             continue;
         const QVariant value = settings.value(kept.control->objectName());
@@ -99,10 +110,15 @@ void FormPlacement::restore()
         switch (kept.kind) {
         case Kind::Width:
         case Kind::Height: {
+            // A control on a page not shown yet gets its size when it is first laid out.
             bool ok = false;
             const int extent = value.toInt(&ok);
-            if (ok && extent > 0)
+            if (!ok || extent <= 0)
+                break;
+            if (kept.control->isVisible())
                 applyExtent(kept.control, extent, kept.kind == Kind::Width);
+            else
+                kept.pending = extent;
             break;
         }
         case Kind::Checked:
@@ -125,12 +141,15 @@ void FormPlacement::save()
     for (const Kept& kept : m_kept) {
         if (!kept.control)
             continue;
+        // A control never laid out has no size of its own: what was stored stays.
         switch (kept.kind) {
         case Kind::Width:
-            settings.setValue(kept.control->objectName(), kept.control->width());
+            if (kept.shown)
+                settings.setValue(kept.control->objectName(), kept.control->width());
             break;
         case Kind::Height:
-            settings.setValue(kept.control->objectName(), kept.control->height());
+            if (kept.shown)
+                settings.setValue(kept.control->objectName(), kept.control->height());
             break;
         case Kind::Checked:
             if (auto* button = qobject_cast<QAbstractButton*>(kept.control.data()))
@@ -144,6 +163,13 @@ void FormPlacement::save()
 
 bool FormPlacement::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != m_form && event->type() == QEvent::Show) {
+        if (Kept* kept = keptFor(watched); kept && !kept->shown) {
+            kept->shown = true;
+            if (kept->pending > 0)
+                applyExtent(kept->control, std::exchange(kept->pending, 0), kept->kind == Kind::Width);
+        }
+    }
     if (watched == m_form) {
         if (event->type() == QEvent::Show && !m_restored)
             restore();

@@ -34,7 +34,10 @@ private:
     struct Kept {
         QPointer<QWidget> control;
         Kind kind;
+        bool shown = false; // laid out at least once: only then is its size worth keeping
+        int pending = 0; // a size to give it when it is first shown
     };
+    Kept* keptFor(QObject* control);
     QWidget* m_form;
     QString m_group;
     bool m_keepPlacement;

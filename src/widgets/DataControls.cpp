@@ -3,6 +3,7 @@
 #include "app/AppError.h"
 #include "app/Notice.h"
 #include "data/DataSource.h"
+#include "data/Schema.h"
 #include "widgets/DateBox.h"
 #include "widgets/VendorBox.h"
 
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QValidator>
+#include <utility>
 
 namespace {
 
@@ -73,7 +76,7 @@ private:
             connect(date, &DateBox::dateChanged, this,
                 [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
             connect(date, &DateBox::invalidDate, this, [this](const QString& text) {
-                ShowErrorBox(QStringLiteral("'%1' is not a valid date.").arg(text));
+                ShowErrorBox(QStringLiteral("'%1' is not a valid date for %2.").arg(text, m_field));
                 load();
             });
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
@@ -86,10 +89,22 @@ private:
         }
     }
 
+    // The user started changing the control: the row enters edit state without the
+    // control being reloaded under the user's fingers. If the row changed elsewhere since
+    // it was shown, the edit is refused and the control shows the row as it is now.
     void beginEdit()
     {
-        if (m_dataset && !m_dataset->isEditing())
+        if (!m_dataset || m_dataset->isEditing())
+            return;
+        const bool writing = std::exchange(m_writing, true);
+        try {
             m_dataset->edit();
+        } catch (...) {
+            m_writing = writing;
+            load();
+            throw;
+        }
+        m_writing = writing;
     }
 
     void write(const QVariant& value)
@@ -109,8 +124,10 @@ private:
     void flushDate(DateBox* box)
     {
         const std::optional<QDate> parsed = box->parsedDate();
-        if (!parsed)
-            throw AppError(QStringLiteral("'%1' is not a valid date.").arg(box->lineEdit()->text()));
+        if (!parsed) {
+            box->markInvalidReported(); // said once, here, not again when the box loses focus
+            throw AppError(QStringLiteral("'%1' is not a valid date for %2.").arg(box->lineEdit()->text(), m_field));
+        }
         const QVariant value = parsed->isValid() ? QVariant(*parsed) : QVariant();
         const QVariant stored = m_dataset->value(m_field);
         if (stored.isNull() != value.isNull() || (!value.isNull() && stored.toDate() != value.toDate()))
@@ -129,8 +146,8 @@ private:
             value = m_dataset->value(m_field);
         const bool readOnly = !editable();
         if (auto* edit = qobject_cast<QLineEdit*>(m_control)) {
-            if (f && f->size > 0)
-                edit->setMaxLength(f->size);
+            if (f)
+                limitLength(edit, f->size);
             const QString text = value.toString();
             if (edit->text() != text)
                 edit->setText(text);
@@ -149,6 +166,8 @@ private:
             vendor->setVendorId(value.isNull() ? -1 : value.toInt());
             vendor->setEnabled(!readOnly);
         } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
+            if (f && combo->lineEdit())
+                limitLength(combo->lineEdit(), f->size);
             if (combo->currentText() != value.toString())
                 combo->setCurrentText(value.toString());
             combo->setEnabled(!readOnly);
@@ -176,6 +195,38 @@ void bindControls(DataSource* source, std::initializer_list<std::pair<QWidget*, 
 {
     for (const auto& [control, field] : controls)
         bindControl(source, control, QLatin1String(field));
+}
+
+namespace {
+
+// Refuses typing beyond a number of characters (code points, as the database counts them).
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) { }
+    void setLimit(int limit) { m_limit = limit; }
+    State validate(QString& input, int&) const override
+    {
+        return schema::textLength(input) <= m_limit ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+};
+
+} // namespace
+
+void limitLength(QLineEdit* edit, int characters)
+{
+    auto* limit = edit->findChild<CharacterLimit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (characters <= 0) {
+        if (edit->validator() == limit)
+            edit->setValidator(nullptr);
+        return;
+    }
+    if (!limit)
+        limit = new CharacterLimit(characters, edit);
+    limit->setLimit(characters);
+    edit->setValidator(limit);
 }
 
 void setReadOnlyColour(QWidget* control, const QColor& colour)

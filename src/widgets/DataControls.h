@@ -6,6 +6,7 @@
 #include <utility>
 
 class DataSource;
+class QLineEdit;
 class QWidget;
 
 // Binds a control to a field of the current row of a data source's dataset: it shows the
@@ -17,6 +18,10 @@ class QWidget;
 void bindControl(DataSource* source, QWidget* control, const QString& fieldName);
 // Binds each control to its field.
 void bindControls(DataSource* source, std::initializer_list<std::pair<QWidget*, const char*>> controls);
+
+// Limits what can be typed into an edit to a number of characters (code points, as the
+// database counts them; 0: no limit).
+void limitLength(QLineEdit* edit, int characters);
 
 // Shows a bound control as read-only text in a colour (maroon, navy).
 void setReadOnlyColour(QWidget* control, const QColor& colour);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -47,7 +48,10 @@ DateBox::DateBox(QWidget* parent) : QWidget(parent)
     setFocusProxy(m_edit);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    connect(m_edit, &QLineEdit::textEdited, this, &DateBox::edited);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        m_invalidReported = false;
+        Q_EMIT edited();
+    });
     connect(m_edit, &QLineEdit::editingFinished, this, &DateBox::commitText);
     connect(m_calendarButton, &QToolButton::clicked, this, &DateBox::showCalendar);
 }
@@ -65,21 +69,95 @@ QString DateBox::textFor(const QDate& date)
     return date.isValid() ? QLocale().toString(date, displayFormat()) : QString();
 }
 
-std::optional<QDate> DateBox::parsedDate() const
+namespace {
+
+// The order of day, month and year in a date format, as the letters 'd', 'M' and 'y'.
+QString fieldOrder(const QString& format)
 {
-    const QString text = m_edit->text();
-    QString bare = text;
+    QString order;
+    for (const QChar c : format)
+        if ((c == u'd' || c == u'M' || c == u'y') && !order.contains(c))
+            order += c;
+    return order.size() == 3 ? order : QStringLiteral("dMy");
+}
+
+int monthOfName(const QString& word, const QLocale& locale)
+{
+    for (int month = 1; month <= 12; ++month)
+        for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+            const QString name = locale.monthName(month, type);
+            const QString standalone = locale.standaloneMonthName(month, type);
+            for (QString candidate : {name, standalone})
+                if (candidate.size() > 1 && candidate.remove(u'.').compare(word, Qt::CaseInsensitive) == 0)
+                    return month;
+        }
+    return 0;
+}
+
+} // namespace
+
+std::optional<QDate> DateBox::parse(const QString& text, const QLocale& locale)
+{
+    const QString trimmed = text.trimmed();
+    QString bare = trimmed;
     bare.remove(QRegularExpression(QStringLiteral("[\\s/.\\-]")));
     if (bare.isEmpty())
         return QDate();
-    QDate date = QLocale().toDate(text.trimmed(), displayFormat());
-    if (!date.isValid())
-        date = QLocale().toDate(text.trimmed(), QLocale::ShortFormat);
-    if (!date.isValid())
-        date = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (const QDate iso = QDate::fromString(trimmed, Qt::ISODate); iso.isValid())
+        return iso;
+
+    // Numbers and words, in the order typed.
+    static const QRegularExpression token(QStringLiteral("(\\d+)|(\\p{L}+)"));
+    QStringList numbers;
+    int month = 0;
+    QString order = fieldOrder(locale.dateFormat(QLocale::ShortFormat));
+    for (auto it = token.globalMatch(trimmed); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0) {
+            numbers << m.captured(1);
+        } else {
+            if (month != 0)
+                return std::nullopt;
+            month = monthOfName(m.captured(2), locale);
+            if (month == 0)
+                return std::nullopt;
+        }
+    }
+    int values[3] = {0, 0, 0}; // day, month, year
+    QString yearDigits;
+    if (month != 0) {
+        if (numbers.size() != 2)
+            return std::nullopt;
+        order.remove(u'M');
+        values[1] = month;
+    } else if (numbers.size() != 3) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QChar part = order[i];
+        const int number = numbers[i].toInt();
+        if (part == u'd')
+            values[0] = number;
+        else if (part == u'M')
+            values[1] = number;
+        else {
+            values[2] = number;
+            yearDigits = numbers[i];
+        }
+    }
+    if (yearDigits.size() <= 2)
+        values[2] += values[2] < 50 ? 2000 : 1900;
+    else if (yearDigits.size() != 4)
+        return std::nullopt;
+    const QDate date(values[2], values[1], values[0]);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+std::optional<QDate> DateBox::parsedDate() const
+{
+    return parse(m_edit->text(), QLocale());
 }
 
 QDate DateBox::date() const
@@ -145,7 +223,8 @@ void DateBox::commitText()
         return;
     const std::optional<QDate> parsed = parsedDate();
     if (!parsed) {
-        Q_EMIT invalidDate(m_edit->text());
+        if (!std::exchange(m_invalidReported, true))
+            Q_EMIT invalidDate(m_edit->text());
         return;
     }
     setDate(*parsed); // shows it in the standard form

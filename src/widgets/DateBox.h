@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QLocale;
+
 class QLineEdit;
 class QToolButton;
 class QCalendarWidget;
@@ -38,6 +40,14 @@ public:
     QLineEdit* lineEdit() const { return m_edit; }
     static QString displayFormat();
     static QString textFor(const QDate& date);
+    // Reads a typed date in the locale's order of day, month and year, with digits or a
+    // month name; a two-digit year falls in 1950 to 2049. nullopt when it is not a date,
+    // an invalid QDate when the text is empty or only the blank mask.
+    static std::optional<QDate> parse(const QString& text, const QLocale& locale);
+
+    // Notes that the user was told the text is not a date, so that leaving the box does
+    // not say it again; typing clears the note.
+    void markInvalidReported() { m_invalidReported = true; }
 
 Q_SIGNALS:
     void edited(); // the user started changing the text
@@ -53,5 +63,6 @@ private:
     QToolButton* m_clearButton = nullptr;
     bool m_defaultToday = false;
     bool m_readOnly = false;
+    bool m_invalidReported = false;
     QString m_committed;
 };

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
@@ -26,7 +27,7 @@ void VendorBox::setAcceptsTyping(bool accepts)
     lineEdit()->setClearButtonEnabled(false);
     auto* completer = new QCompleter(model(), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
     setCompleter(completer);
     m_completer = completer;
@@ -35,12 +36,24 @@ void VendorBox::setAcceptsTyping(bool accepts)
     connect(lineEdit(), &QLineEdit::editingFinished, this, &VendorBox::commitTyped);
 }
 
+void VendorBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    // Entering the box selects the name shown, so that typing searches afresh instead of
+    // adding to it; selected after the click that brought the focus has placed the cursor.
+    if (isEditable() && event->reason() != Qt::PopupFocusReason)
+        QMetaObject::invokeMethod(lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
 void VendorBox::commitTyped()
 {
     if (m_filling || !isEditable())
         return;
     const QString text = currentText().trimmed();
-    const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
+    // The vendor of that name, else the first whose name begins with what was typed.
+    int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
+    if (index < 0 && !text.isEmpty())
+        index = findText(text, Qt::MatchStartsWith);
     if (index >= 0) {
         setCurrentIndex(index);
         report(itemData(index).toInt());

@@ -26,6 +26,9 @@ public:
     void setAcceptsTyping(bool accepts);
     bool acceptsTyping() const { return isEditable(); }
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 Q_SIGNALS:
     void vendorChosen(int id); // the user chose a vendor, or emptied the box (-1)
 

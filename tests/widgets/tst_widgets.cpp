@@ -60,6 +60,40 @@ private Q_SLOTS:
         QVERIFY(!box.date().isValid());
     }
 
+    void dateBoxReadsDatesInTheLocalesOrder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected"); // invalid: not a date
+        const QDate none;
+        QTest::newRow("us two-digit year is this century") << "en_US" << "1/2/26" << QDate(2026, 1, 2);
+        QTest::newRow("us 49 is 2049") << "en_US" << "12/31/49" << QDate(2049, 12, 31);
+        QTest::newRow("us 50 is 1950") << "en_US" << "1/1/50" << QDate(1950, 1, 1);
+        QTest::newRow("us four digits") << "en_US" << "2/1/1926" << QDate(1926, 2, 1);
+        QTest::newRow("uk day first") << "en_GB" << "1/2/26" << QDate(2026, 2, 1);
+        QTest::newRow("german dots") << "de_DE" << "1.2.26" << QDate(2026, 2, 1);
+        QTest::newRow("month name") << "C" << "27 Feb 2025" << QDate(2025, 2, 27);
+        QTest::newRow("month name, short year") << "C" << "3 mar 26" << QDate(2026, 3, 3);
+        QTest::newRow("iso anywhere") << "de_DE" << "2026-07-01" << QDate(2026, 7, 1);
+        QTest::newRow("no such day") << "C" << "31 Feb 2024" << none;
+        QTest::newRow("three-digit year") << "en_US" << "1/2/202" << none;
+        QTest::newRow("two numbers") << "en_US" << "1/2" << none;
+        QTest::newRow("words") << "C" << "next tuesday" << none;
+    }
+    void dateBoxReadsDatesInTheLocalesOrder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        const std::optional<QDate> parsed = DateBox::parse(text, QLocale(locale));
+        if (expected.isValid()) {
+            QVERIFY(parsed.has_value());
+            QCOMPARE(*parsed, expected);
+        } else {
+            QVERIFY(!parsed.has_value());
+        }
+    }
+
     void dateBoxDefaultsToTodayOnlyWhenAsked()
     {
         DateBox plain;

@@ -1,6 +1,7 @@
 #include "ui/servicing/VendorControls.h"
 
 #include "data/Schema.h"
+#include "widgets/DataControls.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,7 +18,7 @@ void VendorControls::limitLengths() const
     const schema::TableDef* vendors = schema::findTable(QStringLiteral("Vendors.DB"));
     QLineEdit* edits[] = {ebOrganisation, ebContact, ebPhone, ebFax, ebEmail};
     for (int i = 0; i < 5; ++i)
-        edits[i]->setMaxLength(vendors->field(QLatin1String(kEditFields[i]))->size);
+        limitLength(edits[i], vendors->field(QLatin1String(kEditFields[i]))->size);
 }
 
 std::vector<std::pair<QString, QString>> VendorControls::texts() const

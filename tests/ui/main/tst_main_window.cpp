@@ -7,9 +7,11 @@
 #include "ui/main/TfrmUpgradeNotice.h"
 #include "ui_TfrmMain.h"
 #include "ui_TfrmUpgradeNotice.h"
+#include "widgets/DateBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTimer>
@@ -27,6 +29,11 @@ class TstMainWindow : public QObject {
     void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
     QVariant scalar(const char* statement) { return inventory->scalar(QString::fromUtf8(statement)); }
     void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
+    void focusWindow()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
     void makeWindow()
     {
         window = std::make_unique<TfrmMain>(module.get());
@@ -69,7 +76,10 @@ private Q_SLOTS:
         QCOMPARE(window->ui->dxSideBar1->item(1)->toolTip(), QStringLiteral("Spare Parts"));
         QCOMPARE(window->ui->ComputerName->text(), QStringLiteral("alpha"));
         QCOMPARE(window->ui->ComputerVendor->currentText(), QStringLiteral("Harbour Systems"));
-        QCOMPARE(window->ui->ComputerName->maxLength(), 50);
+        window->ui->ComputerName->setText(QString(50, u'n'));
+        QTest::keyClick(window->ui->ComputerName, Qt::Key_X);
+        QCOMPARE(window->ui->ComputerName->text(), QString(50, u'n')); // no more than the field holds
+        window->ui->dxBarDBNavCancel->trigger();
         QCOMPARE(window->navigatorSource(), module->srcComputers);
         QAbstractItemModelTester tester(
             window->ui->grdComputer->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -218,6 +228,59 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
         QCOMPARE(
             scalar("SELECT \"Next Service\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2027-02-03"));
+    }
+
+    void dateBoxesKeepWhatTheUserTypes()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        seams::ScopedRecorder seam;
+        focusWindow();
+        QLineEdit* date = u.ComputerPurchaseDate->lineEdit();
+        date->setFocus();
+        // Ctrl+A as the first key selects, and the first keystroke on a browsing record is kept.
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = DateBox::textFor(QDate(2024, 2, 29));
+        QTest::keyClicks(date, typed);
+        QCOMPARE(date->text(), typed);
+        QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT \"Purchase Date\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2024-02-29"));
+
+        // Not a date: said once, though the error box takes the focus from the box.
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QStringLiteral("31 Feb 2024"));
+        u.dxBarDBNavPost->trigger();
+        u.ComputerMake->setFocus();
+        QCOMPARE(seam->errors.size(), 1);
+        QVERIFY2(seam->errors[0].contains(QStringLiteral("Purchase Date")), qPrintable(seam->errors[0]));
+        u.dxBarDBNavCancel->trigger();
+        QCOMPARE(u.ComputerPurchaseDate->date(), QDate(2024, 2, 29));
+    }
+
+    void vendorBoxOnAPageCanBeClearedAndSearchedByTyping()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        focusWindow();
+        QLineEdit* vendor = u.ComputerVendor->lineEdit();
+        QCOMPARE(vendor->text(), QStringLiteral("Harbour Systems"));
+        // Typing replaces the name shown and finds the vendor by its first letters.
+        QTest::mouseClick(vendor, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(vendor, QStringLiteral("bea"));
+        QCOMPARE(vendor->text(), QStringLiteral("beacon IT")); // completed as it is typed
+        u.ComputerMake->setFocus();
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
+        QCOMPARE(vendor->text(), QStringLiteral("Beacon IT"));
+        // Emptied, the box names no vendor.
+        QTest::mouseClick(vendor, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::keyClick(vendor, Qt::Key_Delete);
+        u.ComputerMake->setFocus();
+        u.dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), -1);
+        QCOMPARE(vendor->text(), QString());
     }
 
     void servicingListsShareTheWidth_data()
