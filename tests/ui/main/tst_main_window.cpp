@@ -314,6 +314,29 @@ private Q_SLOTS:
         QTRY_COMPARE(window->ui->grdComputer->width(), 230);
     }
 
+    void listsOfPagesNeverShownKeepTheirStoredWidths()
+    {
+        auto stored = [] {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"),
+                QStringLiteral("Quarrin Vozi"));
+            return settings.value(QStringLiteral("Main/grdVendor")).toInt();
+        };
+        {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"),
+                QStringLiteral("Quarrin Vozi"));
+            settings.setValue(QStringLiteral("Main/grdVendor"), 260);
+        }
+        window->close();
+        QCOMPARE(stored(), 260); // the Vendors page was never shown
+        makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        clickSideBar(3);
+        QTRY_COMPARE(window->ui->grdVendor->width(), 260);
+        window->close();
+        QCOMPARE(stored(), 260);
+    }
+
     void closingShowsTheUpgradeNoticeOnADrawOfZero()
     {
         int shown = 0;
