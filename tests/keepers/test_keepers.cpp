@@ -4,8 +4,10 @@
 #include "records/InventoryObjects.h"
 #include "records/StoreLibrary.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -303,6 +305,46 @@ TEST_F(KeeperTest, TemplatesComeBackFilled)
         EXPECT_EQ(part->ComputerID, -1);
         EXPECT_EQ(part->Make, "Logitech");
         EXPECT_THROW(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(99)), AppError);
+    }
+}
+
+// A template record is destroyed after the library that made it is gone: its code, virtual
+// tables and type information must not live in that library.
+TEST_F(KeeperTest, TemplateRecordsOutliveTheLibraryThatMadeThem)
+{
+    sql("INSERT INTO DefaultComputers (ID, Description) VALUES (4, 'Desk PC')");
+    sql("INSERT INTO DefaultComponents (ID, ComputerID, Description) VALUES (1, 4, 'Disk'), (2, -1, 'Spare mouse')");
+    sql("INSERT INTO DefaultInstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 4, 7)");
+    const struct {
+        const char* library;
+        const char* entry;
+        qint32 key;
+    } cases[] = {
+        {"MachineTemplateKeeper", "QN_ComputerTemplates_WithID", 4},
+        {"PartTemplateKeeper", "QN_PartTemplates_WithID", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const QByteArray path = QFile::encodeName(StoreLibrary::directory() + u'/' + QLatin1String(c.library) + ".so");
+        void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto* withId = reinterpret_cast<TInventoryItem* (*)(qint32)>(dlsym(handle, c.entry));
+        ASSERT_NE(withId, nullptr) << dlerror();
+        TInventoryItem* record = withId(c.key);
+        ASSERT_NE(record, nullptr) << QN_LastError();
+        dlclose(handle);
+        ASSERT_EQ(dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
+
+        if (auto* machine = dynamic_cast<TComputerTemplate*>(record)) {
+            ASSERT_EQ(machine->PartTemplates.Count(), 1);
+            EXPECT_EQ(machine->PartTemplates.Items(0)->Description, "Disk");
+            EXPECT_EQ(machine->InstallationTemplates.Count(), 1);
+        } else {
+            auto* part = dynamic_cast<TPartTemplate*>(record);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->Description, "Spare mouse");
+        }
+        delete record; // runs the records' own destructors
     }
 }
 
