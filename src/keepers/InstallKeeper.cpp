@@ -7,6 +7,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation* installation)
 {
     run([&] {
+        requireRecord(installation, "software installation");
         Session s;
         s.write([&] {
             s.insert("InstalledSoftware.DB",

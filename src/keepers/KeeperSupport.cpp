@@ -22,6 +22,12 @@ void run(const std::function<void()>& body)
     }
 }
 
+void requireRecord(const void* record, const char* kind)
+{
+    if (!record)
+        throw AppError(QStringLiteral("No %1 was given, so nothing was saved.").arg(QLatin1String(kind)));
+}
+
 Session::Session()
 {
     static std::atomic<int> counter{0};

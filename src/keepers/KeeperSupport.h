@@ -20,6 +20,9 @@ namespace keeper {
 // the library boundary.
 void run(const std::function<void()>& body);
 
+// Refuses a record that an entry point was not given; kind names it in words ("vendor").
+void requireRecord(const void* record, const char* kind);
+
 // One connection to the data directory's database for the length of one call.
 class Session {
 public:

@@ -2,11 +2,14 @@
 
 #include "keepers/KeeperSupport.h"
 
+#include "app/AppError.h"
+
 using namespace keeper;
 
 KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
 {
     run([&] {
+        requireRecord(machine, "machine");
         Session s;
         s.write([&] {
             const qint64 id = s.insert("Computers.DB",
@@ -18,6 +21,9 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
+                if (!part)
+                    throw AppError(
+                        QStringLiteral("Part %1 of the new machine is missing, so nothing was saved.").arg(i + 1));
                 const auto* full = dynamic_cast<const TPart*>(part);
                 s.insert("Components.DB",
                     {{"ComputerID", id}, {"Description", text(part->Description)},
@@ -28,6 +34,10 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
             }
             for (int i = 0; i < machine->Installations.Count(); ++i) {
                 const TSoftwareInstallation* installation = machine->Installations.Items(i);
+                if (!installation)
+                    throw AppError(
+                        QStringLiteral("Software installation %1 of the new machine is missing, so nothing was saved.")
+                            .arg(i + 1));
                 s.insert("InstalledSoftware.DB",
                     {{"ComputerID", id}, {"ProductID", installation->ProductID},
                         {"Notes", lines(installation->Notes)}});

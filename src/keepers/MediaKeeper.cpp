@@ -7,6 +7,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
 {
     run([&] {
+        requireRecord(medium, "software medium");
         Session s;
         s.write([&] {
             s.insert("SoftwareMedia.DB",

@@ -9,6 +9,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
 {
     run([&] {
+        requireRecord(part, "part");
         Session s;
         s.write([&] {
             s.insert("Components.DB",

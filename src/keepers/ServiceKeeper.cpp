@@ -7,6 +7,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_Service_NewServiceLog(TServiceLog* log)
 {
     run([&] {
+        requireRecord(log, "service log");
         Session s;
         s.write([&] {
             s.insert("Service.DB",

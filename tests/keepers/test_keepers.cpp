@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,6 +21,17 @@ protected:
     int count(const QString& table, const QString& where = QStringLiteral("1"))
     {
         return inventory.count(table, where);
+    }
+    // The message with which a store call is refused; a failure when it is not.
+    static QString refusal(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        ADD_FAILURE() << "the call was not refused";
+        return {};
     }
 
     TestInventory inventory;
@@ -346,6 +358,52 @@ TEST_F(KeeperTest, TemplateRecordsOutliveTheLibraryThatMadeThem)
         }
         delete record; // runs the records' own destructors
     }
+}
+
+TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
+{
+    const struct {
+        const char* library;
+        const char* entry;
+        const char* kind;
+    } cases[] = {
+        {"VendorKeeper", "QN_Vendors_NewVendor", "vendor"},
+        {"PartKeeper", "QN_Parts_NewPart", "part"},
+        {"ServiceKeeper", "QN_Service_NewServiceLog", "service log"},
+        {"MachineKeeper", "QN_Computers_NewComputer", "machine"},
+        {"MediaKeeper", "QN_SoftwareMedia_NewMedium", "software medium"},
+        {"InstallKeeper", "QN_SoftwareInstallations_NewInstallation", "software installation"},
+        {"ProductKeeper", "QN_SoftwareProducts_NewProduct", "software product"},
+    };
+    for (const auto& c : cases) {
+        const QString message =
+            refusal([&] { callStore(QLatin1String(c.library), c.entry, static_cast<TInventoryItem*>(nullptr)); });
+        EXPECT_TRUE(message.contains(QLatin1String(c.kind))) << c.entry << ": " << message.toStdString();
+    }
+
+    // A missing entry in a new machine's lists: the machine is not written either.
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    TComputer withoutPart;
+    withoutPart.Name = "WS-01";
+    withoutPart.VendorID = -1;
+    withoutPart.PurchaseDate = withoutPart.NextService = kNoDate;
+    withoutPart.Parts.Add(nullptr);
+    EXPECT_TRUE(refusal([&] {
+        callStore("MachineKeeper", "QN_Computers_NewComputer", &withoutPart);
+    }).contains("Part 1 of the new machine is missing"));
+    TComputer withoutInstallation;
+    withoutInstallation.Name = "WS-02";
+    withoutInstallation.VendorID = -1;
+    withoutInstallation.PurchaseDate = withoutInstallation.NextService = kNoDate;
+    auto* office = new TSoftwareInstallation;
+    office->ProductID = 1;
+    withoutInstallation.Installations.Add(office);
+    withoutInstallation.Installations.Add(nullptr);
+    EXPECT_TRUE(refusal([&] {
+        callStore("MachineKeeper", "QN_Computers_NewComputer", &withoutInstallation);
+    }).contains("Software installation 2 of the new machine is missing"));
+    EXPECT_EQ(count("Computers"), 0);
+    EXPECT_EQ(count("InstalledSoftware"), 0);
 }
 
 } // namespace
