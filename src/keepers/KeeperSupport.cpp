@@ -6,7 +6,9 @@
 #include "data/Schema.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace keeper {
 
@@ -40,6 +42,35 @@ Session::~Session() = default;
 void Session::write(const std::function<void()>& work)
 {
     m_connection->write(work);
+}
+
+void Session::requireExisting(Target target, qint32 key, const QString& role, NoneIs none)
+{
+    const QString what = role.left(1).toUpper() + role.mid(1);
+    if (key < 0) {
+        if (none == NoneIs::Allowed)
+            return;
+        throw AppError(QStringLiteral("%1 must be chosen. Nothing was saved.").arg(what));
+    }
+    static const struct {
+        Target target;
+        const char* table;
+        const char* keyField;
+    } kTables[] = {
+        {Target::Machine, "Computers", "ID"},
+        {Target::Part, "Components", "ID"},
+        {Target::Vendor, "Vendors", "ID"},
+        {Target::Product, "SoftwareProducts", "ProductID"},
+    };
+    const auto* table = std::find_if(
+        std::begin(kTables), std::end(kTables), [target](const auto& entry) { return entry.target == target; });
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+            .arg(schema::quoted(QLatin1String(table->table)), schema::quoted(QLatin1String(table->keyField)));
+    if (column(sql, {key}).isEmpty())
+        throw AppError(
+            QStringLiteral("%1 no longer exists; it may have been deleted by another user. Nothing was saved.")
+                .arg(what));
 }
 
 qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values)

@@ -23,6 +23,12 @@ void run(const std::function<void()>& body);
 // Refuses a record that an entry point was not given; kind names it in words ("vendor").
 void requireRecord(const void* record, const char* kind);
 
+// The kinds of record that a key in a record may point at.
+enum class Target { Machine, Part, Vendor, Product };
+
+// Whether a reference may name no record: a negative key (the system writes -1) means none.
+enum class NoneIs { Allowed, Refused };
+
 // One connection to the data directory's database for the length of one call.
 class Session {
 public:
@@ -30,6 +36,10 @@ public:
     ~Session();
     // Runs the writes in one transaction: all of them or none.
     void write(const std::function<void()>& work);
+    // Refuses a key that names no existing record, or none where none is refused. Called
+    // inside write(), so the record cannot vanish before the transaction ends. role says
+    // in words what the key is for ("the vendor of this part").
+    void requireExisting(Target target, qint32 key, const QString& role, NoneIs none);
     // Inserts a row; blank values are left out. Returns the new key. Texts longer than
     // their field are refused with the field's name and size.
     qint64 insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values);

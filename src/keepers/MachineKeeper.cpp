@@ -12,6 +12,8 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
         requireRecord(machine, "machine");
         Session s;
         s.write([&] {
+            s.requireExisting(
+                Target::Vendor, machine->VendorID, QStringLiteral("the vendor of this machine"), NoneIs::Allowed);
             const qint64 id = s.insert("Computers.DB",
                 {{"Name", text(machine->Name)}, {"Description", text(machine->Description)},
                     {"Serial Number", text(machine->SerialNumber)}, {"Location", text(machine->Location)},
@@ -24,6 +26,8 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                 if (!part)
                     throw AppError(
                         QStringLiteral("Part %1 of the new machine is missing, so nothing was saved.").arg(i + 1));
+                s.requireExisting(Target::Vendor, part->VendorID,
+                    QStringLiteral("the vendor of part %1 of the new machine").arg(i + 1), NoneIs::Allowed);
                 const auto* full = dynamic_cast<const TPart*>(part);
                 s.insert("Components.DB",
                     {{"ComputerID", id}, {"Description", text(part->Description)},
@@ -38,6 +42,9 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     throw AppError(
                         QStringLiteral("Software installation %1 of the new machine is missing, so nothing was saved.")
                             .arg(i + 1));
+                s.requireExisting(Target::Product, installation->ProductID,
+                    QStringLiteral("the software product of installation %1 of the new machine").arg(i + 1),
+                    NoneIs::Refused);
                 s.insert("InstalledSoftware.DB",
                     {{"ComputerID", id}, {"ProductID", installation->ProductID},
                         {"Notes", lines(installation->Notes)}});

@@ -114,6 +114,7 @@ TEST_F(KeeperTest, GatewayFailureTexts)
 
 TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
 {
+    sql("INSERT INTO Computers (ID, Name) VALUES (7, 'WS-07')");
     TPart part;
     part.ComputerID = -1;
     part.Description = "Spare fan";
@@ -128,6 +129,7 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
     TPart undated;
     undated.ComputerID = -1;
     undated.Description = "Cable";
+    undated.VendorID = -1;
     undated.PurchaseDate = kNoDate;
     callStore("PartKeeper", "QN_Parts_NewPart", &undated);
     EXPECT_EQ(count("Components", "\"Purchase Date\" IS NULL"), 1);
@@ -148,6 +150,8 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
 
 TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
 {
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (3, 'Harbour')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (4, 'Office')");
     TComputer machine;
     machine.Name = "WS-01";
     machine.User = "Ann";
@@ -159,6 +163,7 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
         auto* part = new TPart;
         part->Description = description;
         part->ComputerID = 555; // the new machine's key is used instead
+        part->VendorID = description[0] == 'D' ? 3 : -1;
         part->PurchaseDate = kNoDate;
         machine.Parts.Add(part);
     }
@@ -170,21 +175,29 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
     EXPECT_EQ(scalar("SELECT \"Desk/User\" FROM Computers").toString(), "Ann");
     EXPECT_EQ(count("Computers", "\"Next Service\" IS NULL AND \"Purchase Date\" = '2026-12-13'"), 1);
     EXPECT_EQ(count("Components", QStringLiteral("ComputerID = %1").arg(id)), 2);
+    EXPECT_EQ(count("Components", "VendorID = 3"), 1);
     EXPECT_EQ(count("InstalledSoftware", QStringLiteral("ComputerID = %1 AND ProductID = 4").arg(id)), 1);
 }
 
 TEST_F(KeeperTest, NewMachineRollsBackWholeWhenOnePartFails)
 {
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
     TComputer machine;
     machine.Name = "WS-02";
-    auto* good = new TPart;
-    good->Description = "Disk";
-    machine.Parts.Add(good);
-    machine.Parts.Add(new TPart); // no description: refused
+    machine.VendorID = -1;
+    machine.PurchaseDate = machine.NextService = kNoDate;
+    for (const char* description : {"Disk", ""}) { // the second part has no description: refused
+        auto* part = new TPart;
+        part->Description = description;
+        part->VendorID = -1;
+        part->PurchaseDate = kNoDate;
+        machine.Parts.Add(part);
+    }
     auto* install = new TSoftwareInstallation;
     install->ProductID = 1;
     machine.Installations.Add(install);
-    EXPECT_THROW(callStore("MachineKeeper", "QN_Computers_NewComputer", &machine), AppError);
+    EXPECT_TRUE(
+        refusal([&] { callStore("MachineKeeper", "QN_Computers_NewComputer", &machine); }).contains("Description"));
     EXPECT_EQ(count("Computers"), 0);
     EXPECT_EQ(count("Components"), 0);
     EXPECT_EQ(count("InstalledSoftware"), 0);
@@ -245,6 +258,9 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
 
 TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
 {
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (2, 'Harbour')");
+    sql("INSERT INTO Computers (ID, Name) VALUES (3, 'WS-03')");
+    sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (4, -1, 'Fan')");
     TServiceLog log;
     log.ComputerID = -1;
     log.ItemID = 4;
@@ -404,6 +420,150 @@ TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
     }).contains("Software installation 2 of the new machine is missing"));
     EXPECT_EQ(count("Computers"), 0);
     EXPECT_EQ(count("InstalledSoftware"), 0);
+}
+
+// Records built to be accepted; each refusal case below changes one key.
+std::function<void()> newPart(qint32 machine, qint32 vendor)
+{
+    return [=] {
+        TPart part;
+        part.Description = "Disk";
+        part.ComputerID = machine;
+        part.VendorID = vendor;
+        part.PurchaseDate = kNoDate;
+        callStore("PartKeeper", "QN_Parts_NewPart", &part);
+    };
+}
+
+std::function<void()> newMachine(qint32 vendor, qint32 partVendor, qint32 product)
+{
+    return [=] {
+        TComputer machine;
+        machine.Name = "WS-10";
+        machine.VendorID = vendor;
+        machine.PurchaseDate = machine.NextService = kNoDate;
+        auto* part = new TPart;
+        part->Description = "Disk";
+        part->VendorID = partVendor;
+        part->PurchaseDate = kNoDate;
+        machine.Parts.Add(part);
+        auto* installation = new TSoftwareInstallation;
+        installation->ProductID = product;
+        machine.Installations.Add(installation);
+        callStore("MachineKeeper", "QN_Computers_NewComputer", &machine);
+    };
+}
+
+std::function<void()> newInstallation(qint32 machine, qint32 product)
+{
+    return [=] {
+        TSoftwareInstallation installation;
+        installation.ComputerID = machine;
+        installation.ProductID = product;
+        callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", &installation);
+    };
+}
+
+std::function<void()> newMedium(qint32 product, qint32 vendor)
+{
+    return [=] {
+        TSoftwareMedium medium;
+        medium.ProductID = product;
+        medium.VendorID = vendor;
+        medium.Media = "DVD";
+        medium.Licenses = 1;
+        callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", &medium);
+    };
+}
+
+std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint32 vendor)
+{
+    return [=] {
+        TServiceLog log;
+        log.ComputerID = machine;
+        log.ItemID = item;
+        log.SoftwareID = software;
+        log.VendorID = vendor;
+        log.ServiceDate = log.RepairDate = kNoDate;
+        callStore("ServiceKeeper", "QN_Service_NewServiceLog", &log);
+    };
+}
+
+std::function<void()> installPart(qint32 machine, qint32 part)
+{
+    return [=] { callStore("PartKeeper", "QN_Parts_InstallPart", machine, part); };
+}
+
+// A key of 0 or more must name a record that exists when the row is written; a negative
+// key means none and passes only where a record may name none.
+TEST_F(KeeperTest, KeysMustNameExistingRecords)
+{
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour')");
+    sql("INSERT INTO Computers (ID, Name) VALUES (1, 'WS-01'), (2, 'WS-02')");
+    sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, -1, 'Spare fan')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    callStore("MachineKeeper", "QN_Computers_DeleteComputer", 2); // deleted by another user a moment ago
+    const qint32 missing = 999999;
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } refused[] = {
+        {"part into a deleted machine", installPart(2, 1),
+            "The machine this part is to be installed in no longer exists; it may have been deleted by another user. "
+            "Nothing was saved."},
+        {"part into an unknown machine", installPart(missing, 1), "The machine this part is to be installed in no "},
+        {"part into no machine", installPart(-1, 1), "The machine this part is to be installed in must be chosen."},
+        {"new part in machine 0", newPart(0, -1), "The machine this part is to be installed in no longer exists"},
+        {"new part of an unknown vendor", newPart(-1, missing), "The vendor of this part no longer exists"},
+        {"machine of an unknown vendor", newMachine(missing, -1, 1), "The vendor of this machine no longer exists"},
+        {"machine with a part of vendor 0", newMachine(-1, 0, 1),
+            "The vendor of part 1 of the new machine no longer exists"},
+        {"machine with unknown software", newMachine(-1, -1, missing),
+            "The software product of installation 1 of the new machine no longer exists"},
+        {"machine with software of no product", newMachine(-1, -1, -1),
+            "The software product of installation 1 of the new machine must be chosen."},
+        {"installation on a deleted machine", newInstallation(2, 1),
+            "The machine this software is to be installed on no longer exists"},
+        {"installation on no machine", newInstallation(-1, 1),
+            "The machine this software is to be installed on must be chosen."},
+        {"installation of an unknown product", newInstallation(1, missing),
+            "The software product to be installed no longer exists"},
+        {"installation of no product", newInstallation(1, -1), "The software product to be installed must be chosen."},
+        {"medium of an unknown product", newMedium(missing, -1),
+            "The software product of this medium no longer exists"},
+        {"medium of no product", newMedium(-1, -1), "The software product of this medium must be chosen."},
+        {"medium of an unknown vendor", newMedium(1, missing), "The vendor of this medium no longer exists"},
+        {"log of a deleted machine", newLog(2, -1, -1, 1), "The machine this service log is for no longer exists"},
+        {"log of an unknown part", newLog(-1, missing, -1, 1), "The part this service log is for no longer exists"},
+        {"log of unknown software", newLog(-1, -1, missing, 1),
+            "The software product this service log is for no longer exists"},
+        {"log of an unknown vendor", newLog(1, -1, -1, missing),
+            "The service vendor of this service log no longer exists"},
+        {"log without a vendor", newLog(1, -1, -1, -1), "The service vendor of this service log must be chosen."},
+    };
+    for (const auto& c : refused) {
+        const QString message = refusal(c.call);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith("Nothing was saved.")) << c.what << ": " << message.toStdString();
+    }
+    EXPECT_EQ(count("Computers"), 1);
+    EXPECT_EQ(count("Components", "ComputerID = -1"), 1);
+    for (const char* table : {"InstalledSoftware", "SoftwareMedia", "Service"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+
+    // None where none is allowed, and keys of records that exist.
+    const std::function<void()> accepted[] = {newPart(-1, -1), newPart(1, 1), installPart(1, 1), newMachine(-1, -1, 1),
+        newMachine(1, 1, 1), newInstallation(1, 1), newMedium(1, -1), newMedium(1, 1), newLog(-1, 1, -1, 1),
+        newLog(1, -1, 1, 1)};
+    for (const auto& call : accepted)
+        EXPECT_NO_THROW(call());
+    EXPECT_EQ(count("Components", "ComputerID = 1"), 2);
+    EXPECT_EQ(count("Computers"), 3);
+    EXPECT_EQ(count("InstalledSoftware"), 3);
+    EXPECT_EQ(count("SoftwareMedia"), 2);
+    EXPECT_EQ(count("Service"), 2);
 }
 
 } // namespace
