@@ -18,8 +18,8 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                 {{"Name", text(machine->Name)}, {"Description", text(machine->Description)},
                     {"Serial Number", text(machine->SerialNumber)}, {"Location", text(machine->Location)},
                     {"Desk/User", text(machine->User)}, {"VendorID", machine->VendorID}, {"Make", text(machine->Make)},
-                    {"Model", text(machine->Model)}, {"Purchase Date", date(machine->PurchaseDate)},
-                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", date(machine->NextService)},
+                    {"Model", text(machine->Model)}, {"Purchase Date", machine->PurchaseDate},
+                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", machine->NextService},
                     {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
@@ -33,7 +33,7 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     {{"ComputerID", id}, {"Description", text(part->Description)},
                         {"Serial Number", full ? text(full->SerialNumber) : QVariant()}, {"VendorID", part->VendorID},
                         {"Make", text(part->Make)}, {"Model", text(part->Model)},
-                        {"Purchase Date", full ? date(full->PurchaseDate) : QVariant()},
+                        {"Purchase Date", full ? QVariant(full->PurchaseDate) : QVariant()},
                         {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
             }
             for (int i = 0; i < machine->Installations.Count(); ++i) {

@@ -35,9 +35,8 @@ KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
             s.insert("Components.DB",
                 {{"ComputerID", part->ComputerID}, {"Description", text(part->Description)},
                     {"Serial Number", text(part->SerialNumber)}, {"VendorID", part->VendorID},
-                    {"Make", text(part->Make)}, {"Model", text(part->Model)},
-                    {"Purchase Date", date(part->PurchaseDate)}, {"Warranty Details", text(part->WarrantyDetails)},
-                    {"Notes", lines(part->Notes)}});
+                    {"Make", text(part->Make)}, {"Model", text(part->Model)}, {"Purchase Date", part->PurchaseDate},
+                    {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
         });
     });
 }

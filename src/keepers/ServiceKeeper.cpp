@@ -21,9 +21,9 @@ KEEPER_ENTRY void QN_Service_NewServiceLog(TServiceLog* log)
                 NoneIs::Refused);
             s.insert("Service.DB",
                 {{"ComputerID", log->ComputerID}, {"ItemID", log->ItemID}, {"SoftwareID", log->SoftwareID},
-                    {"Service Date", date(log->ServiceDate)}, {"Repair Date", date(log->RepairDate)},
-                    {"VendorID", log->VendorID}, {"Technician", text(log->Technician)},
-                    {"Details", lines(log->Details)}, {"Done", log->Done ? 1 : 0}});
+                    {"Service Date", log->ServiceDate}, {"Repair Date", log->RepairDate}, {"VendorID", log->VendorID},
+                    {"Technician", text(log->Technician)}, {"Details", lines(log->Details)},
+                    {"Done", log->Done ? 1 : 0}});
         });
     });
 }

@@ -18,7 +18,9 @@ double daysFromDate(const QDate& date)
 
 QDate dateFromDays(double days)
 {
-    if (days == kNoDate || !std::isfinite(days))
+    // Beyond any calendar date, and too large to count in whole days.
+    constexpr double kFarthest = 1e11;
+    if (days == kNoDate || !std::isfinite(days) || std::fabs(days) > kFarthest)
         return {};
     return kDayZero.addDays(qint64(std::floor(days)));
 }

@@ -19,7 +19,7 @@
 // Dates in records: days since 1899-12-30; -1.0 means no date.
 inline constexpr double kNoDate = -1.0;
 INVENTORYOBJECTS_EXPORT double daysFromDate(const QDate& date); // kNoDate for an invalid date
-INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days); // invalid for kNoDate
+INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days); // invalid for kNoDate and for no number of days
 
 // An owned list of text lines, for memo texts; the whole text goes in and comes out with
 // its line breaks.

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -56,27 +57,6 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
     onlyName.Organisation = "Beacon IT";
     callStore("VendorKeeper", "QN_Vendors_NewVendor", &onlyName);
     EXPECT_EQ(count("Vendors"), 2);
-}
-
-TEST_F(KeeperTest, FailuresComeBackWithTheirMessageAndWriteNothing)
-{
-    TVendor unnamed; // "Organisation" is required
-    try {
-        callStore("VendorKeeper", "QN_Vendors_NewVendor", &unnamed);
-        FAIL() << "a vendor without a name was accepted";
-    } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("Organisation"), -1) << e.what();
-    }
-    TVendor tooLong;
-    tooLong.Organisation = QString(51, u'x');
-    try {
-        callStore("VendorKeeper", "QN_Vendors_NewVendor", &tooLong);
-        FAIL() << "an oversized name was accepted";
-    } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("'Organisation' is too long"), -1) << e.what();
-        EXPECT_NE(e.message().indexOf("50"), -1) << e.what();
-    }
-    EXPECT_EQ(count("Vendors"), 0);
 }
 
 TEST_F(KeeperTest, GatewayFailureTexts)
@@ -422,71 +402,132 @@ TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
     EXPECT_EQ(count("InstalledSoftware"), 0);
 }
 
-// Records built to be accepted; each refusal case below changes one key.
+// Records filled so that the store accepts them (given vendor 1 and product 1); a test
+// case changes what it is about.
+void fillValid(TVendor& vendor)
+{
+    vendor.Organisation = "Harbour";
+}
+void fillValid(TComputer& machine)
+{
+    machine.Name = "WS-10";
+    machine.VendorID = -1;
+    machine.PurchaseDate = machine.NextService = kNoDate;
+}
+void fillValid(TPart& part)
+{
+    part.Description = "Disk";
+    part.ComputerID = part.VendorID = -1;
+    part.PurchaseDate = kNoDate;
+}
+void fillValid(TSoftwareProduct& product)
+{
+    product.ProductName = "Office";
+}
+void fillValid(TSoftwareMedium& medium)
+{
+    medium.ProductID = 1;
+    medium.VendorID = -1;
+    medium.Media = "DVD";
+    medium.Licenses = 1;
+}
+void fillValid(TSoftwareInstallation& installation)
+{
+    installation.ComputerID = installation.ProductID = 1;
+}
+void fillValid(TServiceLog& log)
+{
+    log.ComputerID = log.ItemID = log.SoftwareID = -1;
+    log.VendorID = 1;
+    log.ServiceDate = log.RepairDate = kNoDate;
+}
+
+void storeNew(TVendor* vendor)
+{
+    callStore("VendorKeeper", "QN_Vendors_NewVendor", vendor);
+}
+void storeNew(TComputer* machine)
+{
+    callStore("MachineKeeper", "QN_Computers_NewComputer", machine);
+}
+void storeNew(TPart* part)
+{
+    callStore("PartKeeper", "QN_Parts_NewPart", part);
+}
+void storeNew(TSoftwareProduct* product)
+{
+    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", product);
+}
+void storeNew(TSoftwareMedium* medium)
+{
+    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", medium);
+}
+void storeNew(TSoftwareInstallation* installation)
+{
+    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", installation);
+}
+void storeNew(TServiceLog* log)
+{
+    callStore("ServiceKeeper", "QN_Service_NewServiceLog", log);
+}
+
+// A call storing a valid record after `change`.
+template <typename Record> std::function<void()> storeValid(std::function<void(Record&)> change)
+{
+    return [change] {
+        Record record;
+        fillValid(record);
+        change(record);
+        storeNew(&record);
+    };
+}
+
 std::function<void()> newPart(qint32 machine, qint32 vendor)
 {
-    return [=] {
-        TPart part;
-        part.Description = "Disk";
+    return storeValid<TPart>([=](TPart& part) {
         part.ComputerID = machine;
         part.VendorID = vendor;
-        part.PurchaseDate = kNoDate;
-        callStore("PartKeeper", "QN_Parts_NewPart", &part);
-    };
+    });
 }
 
 std::function<void()> newMachine(qint32 vendor, qint32 partVendor, qint32 product)
 {
-    return [=] {
-        TComputer machine;
-        machine.Name = "WS-10";
+    return storeValid<TComputer>([=](TComputer& machine) {
         machine.VendorID = vendor;
-        machine.PurchaseDate = machine.NextService = kNoDate;
         auto* part = new TPart;
-        part->Description = "Disk";
+        fillValid(*part);
         part->VendorID = partVendor;
-        part->PurchaseDate = kNoDate;
         machine.Parts.Add(part);
         auto* installation = new TSoftwareInstallation;
         installation->ProductID = product;
         machine.Installations.Add(installation);
-        callStore("MachineKeeper", "QN_Computers_NewComputer", &machine);
-    };
+    });
 }
 
 std::function<void()> newInstallation(qint32 machine, qint32 product)
 {
-    return [=] {
-        TSoftwareInstallation installation;
+    return storeValid<TSoftwareInstallation>([=](TSoftwareInstallation& installation) {
         installation.ComputerID = machine;
         installation.ProductID = product;
-        callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", &installation);
-    };
+    });
 }
 
 std::function<void()> newMedium(qint32 product, qint32 vendor)
 {
-    return [=] {
-        TSoftwareMedium medium;
+    return storeValid<TSoftwareMedium>([=](TSoftwareMedium& medium) {
         medium.ProductID = product;
         medium.VendorID = vendor;
-        medium.Media = "DVD";
-        medium.Licenses = 1;
-        callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", &medium);
-    };
+    });
 }
 
 std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint32 vendor)
 {
-    return [=] {
-        TServiceLog log;
+    return storeValid<TServiceLog>([=](TServiceLog& log) {
         log.ComputerID = machine;
         log.ItemID = item;
         log.SoftwareID = software;
         log.VendorID = vendor;
-        log.ServiceDate = log.RepairDate = kNoDate;
-        callStore("ServiceKeeper", "QN_Service_NewServiceLog", &log);
-    };
+    });
 }
 
 std::function<void()> installPart(qint32 machine, qint32 part)
@@ -564,6 +605,80 @@ TEST_F(KeeperTest, KeysMustNameExistingRecords)
     EXPECT_EQ(count("InstalledSoftware"), 3);
     EXPECT_EQ(count("SoftwareMedia"), 2);
     EXPECT_EQ(count("Service"), 2);
+}
+
+// Values the store refuses, with the kind of record and the field in the message; nothing
+// is written. Sizes count characters, not UTF-16 units.
+TEST_F(KeeperTest, BadValuesAreRefusedAndWriteNothing)
+{
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double lastDay = daysFromDate(QDate(9999, 12, 31));
+    const QString desktop = QString::fromUtf8("\U0001F5A5"); // one character, two UTF-16 units
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } refused[] = {
+        {"vendor without a name", storeValid<TVendor>([](TVendor& v) { v.Organisation.clear(); }),
+            "New vendor: Organisation must have a value. Nothing was saved."},
+        {"vendor named by spaces", storeValid<TVendor>([](TVendor& v) { v.Organisation = " \t  "; }),
+            "New vendor: Organisation must have a value."},
+        {"vendor name too long", storeValid<TVendor>([](TVendor& v) { v.Organisation = QString(51, u'x'); }),
+            "New vendor: Organisation is too long: it holds at most 50 characters, and this text has 51."},
+        {"vendor name of 51 wide characters",
+            storeValid<TVendor>([=](TVendor& v) { v.Organisation = desktop.repeated(51); }),
+            "New vendor: Organisation is too long: it holds at most 50 characters, and this text has 51."},
+        {"notes beyond the memo limit", storeValid<TVendor>([](TVendor& v) { v.Notes.SetText(QString(32001, u'n')); }),
+            "New vendor: Notes is too long: it holds at most 32000 characters"},
+        {"machine named by spaces", storeValid<TComputer>([](TComputer& m) { m.Name = "   "; }),
+            "New machine: Name must have a value."},
+        {"part described by spaces", storeValid<TPart>([](TPart& p) { p.Description = "\n "; }),
+            "New part: Description must have a value."},
+        {"product named by spaces",
+            storeValid<TSoftwareProduct>([](TSoftwareProduct& p) { p.ProductName = QString(2, QChar(0xA0)); }),
+            "New software product: ProductName must have a value."},
+        {"medium of blank kind", storeValid<TSoftwareMedium>([](TSoftwareMedium& m) { m.Media = " "; }),
+            "New software medium: Media must have a value."},
+        {"purchase date not a number", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = nan; }),
+            "New part: Purchase Date is not a valid date; dates run from 1 January 1900 to 31 December 9999."},
+        {"next service infinitely far", storeValid<TComputer>([=](TComputer& m) { m.NextService = infinity; }),
+            "New machine: Next Service is not a valid date"},
+        {"service date far beyond any calendar", storeValid<TServiceLog>([](TServiceLog& l) { l.ServiceDate = 1e300; }),
+            "New service log: Service Date is not a valid date"},
+        {"repair date before 1900", storeValid<TServiceLog>([](TServiceLog& l) { l.RepairDate = -2.0; }),
+            "New service log: Repair Date is not a valid date"},
+        {"the zero date of a fresh record", storeValid<TComputer>([](TComputer& m) { m.PurchaseDate = 0.0; }),
+            "New machine: Purchase Date is not a valid date"},
+        {"a date after 9999", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = lastDay + 1.0; }),
+            "New part: Purchase Date is not a valid date"},
+        {"a date in a new machine's part", storeValid<TComputer>([=](TComputer& m) {
+             auto* part = new TPart;
+             fillValid(*part);
+             part->PurchaseDate = -infinity;
+             m.Parts.Add(part);
+         }),
+            "New part: Purchase Date is not a valid date"},
+    };
+    for (const auto& c : refused) {
+        const QString message = refusal(c.call);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << c.what << ": " << message.toStdString();
+    }
+    for (const char* table : {"Computers", "Components", "SoftwareMedia", "Service"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    EXPECT_EQ(count("Vendors"), 1);
+    EXPECT_EQ(count("SoftwareProducts"), 1);
+
+    // The edges that pass: 50 characters however wide, the first and last dates, no date.
+    EXPECT_NO_THROW(storeValid<TVendor>([=](TVendor& v) { v.Organisation = desktop.repeated(50); })());
+    EXPECT_NO_THROW(storeValid<TVendor>([](TVendor& v) { v.Notes.SetText(QString(32000, u'n')); })());
+    EXPECT_NO_THROW(storeValid<TPart>([](TPart& p) { p.PurchaseDate = daysFromDate(QDate(1900, 1, 1)); })());
+    EXPECT_NO_THROW(storeValid<TPart>([=](TPart& p) { p.PurchaseDate = lastDay + 0.75; })());
+    EXPECT_EQ(count("Vendors", QStringLiteral("length(Organisation) = 50")), 1);
+    EXPECT_EQ(count("Components", "\"Purchase Date\" IN ('1900-01-01', '9999-12-31')"), 2);
 }
 
 } // namespace
