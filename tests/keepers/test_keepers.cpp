@@ -38,6 +38,139 @@ protected:
     TestInventory inventory;
 };
 
+// Records filled so that the store accepts them (given vendor 1 and product 1); a test
+// case changes what it is about.
+void fillValid(TVendor& vendor)
+{
+    vendor.Organisation = "Harbour";
+}
+void fillValid(TComputer& machine)
+{
+    machine.Name = "WS-10";
+    machine.VendorID = -1;
+    machine.PurchaseDate = machine.NextService = kNoDate;
+}
+void fillValid(TPart& part)
+{
+    part.Description = "Disk";
+    part.ComputerID = part.VendorID = -1;
+    part.PurchaseDate = kNoDate;
+}
+void fillValid(TSoftwareProduct& product)
+{
+    product.ProductName = "Office";
+}
+void fillValid(TSoftwareMedium& medium)
+{
+    medium.ProductID = 1;
+    medium.VendorID = -1;
+    medium.Media = "DVD";
+    medium.Licenses = 1;
+}
+void fillValid(TSoftwareInstallation& installation)
+{
+    installation.ComputerID = installation.ProductID = 1;
+}
+void fillValid(TServiceLog& log)
+{
+    log.ComputerID = log.ItemID = log.SoftwareID = -1;
+    log.VendorID = 1;
+    log.ServiceDate = log.RepairDate = kNoDate;
+}
+
+void storeNew(TVendor* vendor)
+{
+    callStore("VendorKeeper", "QN_Vendors_NewVendor", vendor);
+}
+void storeNew(TComputer* machine)
+{
+    callStore("MachineKeeper", "QN_Computers_NewComputer", machine);
+}
+void storeNew(TPart* part)
+{
+    callStore("PartKeeper", "QN_Parts_NewPart", part);
+}
+void storeNew(TSoftwareProduct* product)
+{
+    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", product);
+}
+void storeNew(TSoftwareMedium* medium)
+{
+    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", medium);
+}
+void storeNew(TSoftwareInstallation* installation)
+{
+    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", installation);
+}
+void storeNew(TServiceLog* log)
+{
+    callStore("ServiceKeeper", "QN_Service_NewServiceLog", log);
+}
+
+// A call storing a valid record after `change`.
+template <typename Record> std::function<void()> storeValid(std::function<void(Record&)> change)
+{
+    return [change] {
+        Record record;
+        fillValid(record);
+        change(record);
+        storeNew(&record);
+    };
+}
+
+std::function<void()> newPart(qint32 machine, qint32 vendor)
+{
+    return storeValid<TPart>([=](TPart& part) {
+        part.ComputerID = machine;
+        part.VendorID = vendor;
+    });
+}
+
+std::function<void()> newMachine(qint32 vendor, qint32 partVendor, qint32 product)
+{
+    return storeValid<TComputer>([=](TComputer& machine) {
+        machine.VendorID = vendor;
+        auto* part = new TPart;
+        fillValid(*part);
+        part->VendorID = partVendor;
+        machine.Parts.Add(part);
+        auto* installation = new TSoftwareInstallation;
+        installation->ProductID = product;
+        machine.Installations.Add(installation);
+    });
+}
+
+std::function<void()> newInstallation(qint32 machine, qint32 product)
+{
+    return storeValid<TSoftwareInstallation>([=](TSoftwareInstallation& installation) {
+        installation.ComputerID = machine;
+        installation.ProductID = product;
+    });
+}
+
+std::function<void()> newMedium(qint32 product, qint32 vendor)
+{
+    return storeValid<TSoftwareMedium>([=](TSoftwareMedium& medium) {
+        medium.ProductID = product;
+        medium.VendorID = vendor;
+    });
+}
+
+std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint32 vendor)
+{
+    return storeValid<TServiceLog>([=](TServiceLog& log) {
+        log.ComputerID = machine;
+        log.ItemID = item;
+        log.SoftwareID = software;
+        log.VendorID = vendor;
+    });
+}
+
+std::function<void()> installPart(qint32 machine, qint32 part)
+{
+    return [=] { callStore("PartKeeper", "QN_Parts_InstallPart", machine, part); };
+}
+
 TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
 {
     TVendor vendor;
@@ -379,160 +512,17 @@ TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
 
     // A missing entry in a new machine's lists: the machine is not written either.
     sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
-    TComputer withoutPart;
-    withoutPart.Name = "WS-01";
-    withoutPart.VendorID = -1;
-    withoutPart.PurchaseDate = withoutPart.NextService = kNoDate;
-    withoutPart.Parts.Add(nullptr);
-    EXPECT_TRUE(refusal([&] {
-        callStore("MachineKeeper", "QN_Computers_NewComputer", &withoutPart);
-    }).contains("Part 1 of the new machine is missing"));
-    TComputer withoutInstallation;
-    withoutInstallation.Name = "WS-02";
-    withoutInstallation.VendorID = -1;
-    withoutInstallation.PurchaseDate = withoutInstallation.NextService = kNoDate;
-    auto* office = new TSoftwareInstallation;
-    office->ProductID = 1;
-    withoutInstallation.Installations.Add(office);
-    withoutInstallation.Installations.Add(nullptr);
-    EXPECT_TRUE(refusal([&] {
-        callStore("MachineKeeper", "QN_Computers_NewComputer", &withoutInstallation);
-    }).contains("Software installation 2 of the new machine is missing"));
+    EXPECT_TRUE(refusal(storeValid<TComputer>([](TComputer& machine) {
+        machine.Parts.Add(nullptr);
+    })).contains("Part 1 of the new machine is missing"));
+    EXPECT_TRUE(refusal(storeValid<TComputer>([](TComputer& machine) {
+        auto* office = new TSoftwareInstallation;
+        office->ProductID = 1;
+        machine.Installations.Add(office);
+        machine.Installations.Add(nullptr);
+    })).contains("Software installation 2 of the new machine is missing"));
     EXPECT_EQ(count("Computers"), 0);
     EXPECT_EQ(count("InstalledSoftware"), 0);
-}
-
-// Records filled so that the store accepts them (given vendor 1 and product 1); a test
-// case changes what it is about.
-void fillValid(TVendor& vendor)
-{
-    vendor.Organisation = "Harbour";
-}
-void fillValid(TComputer& machine)
-{
-    machine.Name = "WS-10";
-    machine.VendorID = -1;
-    machine.PurchaseDate = machine.NextService = kNoDate;
-}
-void fillValid(TPart& part)
-{
-    part.Description = "Disk";
-    part.ComputerID = part.VendorID = -1;
-    part.PurchaseDate = kNoDate;
-}
-void fillValid(TSoftwareProduct& product)
-{
-    product.ProductName = "Office";
-}
-void fillValid(TSoftwareMedium& medium)
-{
-    medium.ProductID = 1;
-    medium.VendorID = -1;
-    medium.Media = "DVD";
-    medium.Licenses = 1;
-}
-void fillValid(TSoftwareInstallation& installation)
-{
-    installation.ComputerID = installation.ProductID = 1;
-}
-void fillValid(TServiceLog& log)
-{
-    log.ComputerID = log.ItemID = log.SoftwareID = -1;
-    log.VendorID = 1;
-    log.ServiceDate = log.RepairDate = kNoDate;
-}
-
-void storeNew(TVendor* vendor)
-{
-    callStore("VendorKeeper", "QN_Vendors_NewVendor", vendor);
-}
-void storeNew(TComputer* machine)
-{
-    callStore("MachineKeeper", "QN_Computers_NewComputer", machine);
-}
-void storeNew(TPart* part)
-{
-    callStore("PartKeeper", "QN_Parts_NewPart", part);
-}
-void storeNew(TSoftwareProduct* product)
-{
-    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", product);
-}
-void storeNew(TSoftwareMedium* medium)
-{
-    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", medium);
-}
-void storeNew(TSoftwareInstallation* installation)
-{
-    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", installation);
-}
-void storeNew(TServiceLog* log)
-{
-    callStore("ServiceKeeper", "QN_Service_NewServiceLog", log);
-}
-
-// A call storing a valid record after `change`.
-template <typename Record> std::function<void()> storeValid(std::function<void(Record&)> change)
-{
-    return [change] {
-        Record record;
-        fillValid(record);
-        change(record);
-        storeNew(&record);
-    };
-}
-
-std::function<void()> newPart(qint32 machine, qint32 vendor)
-{
-    return storeValid<TPart>([=](TPart& part) {
-        part.ComputerID = machine;
-        part.VendorID = vendor;
-    });
-}
-
-std::function<void()> newMachine(qint32 vendor, qint32 partVendor, qint32 product)
-{
-    return storeValid<TComputer>([=](TComputer& machine) {
-        machine.VendorID = vendor;
-        auto* part = new TPart;
-        fillValid(*part);
-        part->VendorID = partVendor;
-        machine.Parts.Add(part);
-        auto* installation = new TSoftwareInstallation;
-        installation->ProductID = product;
-        machine.Installations.Add(installation);
-    });
-}
-
-std::function<void()> newInstallation(qint32 machine, qint32 product)
-{
-    return storeValid<TSoftwareInstallation>([=](TSoftwareInstallation& installation) {
-        installation.ComputerID = machine;
-        installation.ProductID = product;
-    });
-}
-
-std::function<void()> newMedium(qint32 product, qint32 vendor)
-{
-    return storeValid<TSoftwareMedium>([=](TSoftwareMedium& medium) {
-        medium.ProductID = product;
-        medium.VendorID = vendor;
-    });
-}
-
-std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint32 vendor)
-{
-    return storeValid<TServiceLog>([=](TServiceLog& log) {
-        log.ComputerID = machine;
-        log.ItemID = item;
-        log.SoftwareID = software;
-        log.VendorID = vendor;
-    });
-}
-
-std::function<void()> installPart(qint32 machine, qint32 part)
-{
-    return [=] { callStore("PartKeeper", "QN_Parts_InstallPart", machine, part); };
 }
 
 // A key of 0 or more must name a record that exists when the row is written; a negative
