@@ -7,8 +7,14 @@ using namespace keeper;
 KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation* installation)
 {
     run([&] {
+        requireRecord(installation, "software installation");
         Session s;
         s.write([&] {
+            // An installation names both its machine and its product.
+            s.requireExisting(Target::Machine, installation->ComputerID,
+                QStringLiteral("the machine this software is to be installed on"), NoneIs::Refused);
+            s.requireExisting(Target::Product, installation->ProductID,
+                QStringLiteral("the software product to be installed"), NoneIs::Refused);
             s.insert("InstalledSoftware.DB",
                 {{"ComputerID", installation->ComputerID}, {"ProductID", installation->ProductID},
                     {"Notes", lines(installation->Notes)}});

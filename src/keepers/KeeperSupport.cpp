@@ -6,7 +6,10 @@
 #include "data/Schema.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 
 namespace keeper {
 
@@ -20,6 +23,12 @@ void run(const std::function<void()>& body)
     } catch (...) {
         QN_SetLastError("The store library failed with an unknown error.");
     }
+}
+
+void requireRecord(const void* record, const char* kind)
+{
+    if (!record)
+        throw AppError(QStringLiteral("No %1 was given, so nothing was saved.").arg(QLatin1String(kind)));
 }
 
 Session::Session()
@@ -36,27 +45,119 @@ void Session::write(const std::function<void()>& work)
     m_connection->write(work);
 }
 
+void Session::requireExisting(Target target, qint32 key, const QString& role, NoneIs none)
+{
+    const QString what = role.left(1).toUpper() + role.mid(1);
+    if (key < 0) {
+        if (none == NoneIs::Allowed)
+            return;
+        throw AppError(QStringLiteral("%1 must be chosen. Nothing was saved.").arg(what));
+    }
+    static const struct {
+        Target target;
+        const char* table;
+        const char* keyField;
+    } kTables[] = {
+        {Target::Machine, "Computers", "ID"},
+        {Target::Part, "Components", "ID"},
+        {Target::Vendor, "Vendors", "ID"},
+        {Target::Product, "SoftwareProducts", "ProductID"},
+    };
+    const auto* table = std::find_if(
+        std::begin(kTables), std::end(kTables), [target](const auto& entry) { return entry.target == target; });
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+            .arg(schema::quoted(QLatin1String(table->table)), schema::quoted(QLatin1String(table->keyField)));
+    if (column(sql, {key}).isEmpty())
+        throw AppError(
+            QStringLiteral("%1 no longer exists; it may have been deleted by another user. Nothing was saved.")
+                .arg(what));
+}
+
+namespace {
+
+// The kind of record a table holds, in words, for messages.
+QString recordKind(const schema::TableDef& table)
+{
+    static const struct {
+        const char* table;
+        const char* kind;
+    } kKinds[] = {
+        {"Computers", "machine"},
+        {"Components", "part"},
+        {"Vendors", "vendor"},
+        {"SoftwareProducts", "software product"},
+        {"SoftwareMedia", "software medium"},
+        {"InstalledSoftware", "software installation"},
+        {"Service", "service log"},
+    };
+    for (const auto& entry : kKinds)
+        if (table.name() == QLatin1String(entry.table))
+            return QLatin1String(entry.kind);
+    return QStringLiteral("record");
+}
+
+// A record's date as stored: blank for kNoDate, else the calendar date. Sets problem for a
+// value that is no date from 1 January 1900 to 31 December 9999.
+QVariant storedDate(const schema::FieldDef& field, const QVariant& value, QString& problem)
+{
+    if (value.isNull())
+        return {};
+    const double days = value.toDouble();
+    if (days == kNoDate)
+        return {};
+    const double first = daysFromDate(QDate(1900, 1, 1));
+    const double afterLast = daysFromDate(QDate(9999, 12, 31)) + 1.0;
+    if (!std::isfinite(days) || days < first || days >= afterLast) {
+        problem = QStringLiteral("%1 is not a valid date; dates run from 1 January 1900 to 31 December 9999.")
+                      .arg(QLatin1String(field.name));
+        return {};
+    }
+    return dateFromDays(days).toString(Qt::ISODate);
+}
+
+// A required field left blank: no value, or a text of spaces alone.
+bool isBlank(const QVariant& value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+} // namespace
+
 qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values)
 {
     const schema::TableDef* table = schema::findTable(QLatin1String(tableFile));
+    const auto refuse = [table](const QString& problem) {
+        throw AppError(QStringLiteral("New %1: %2 Nothing was saved.").arg(recordKind(*table), problem));
+    };
     QStringList names, marks;
     QVariantList bound;
-    for (const auto& [name, value] : values) {
+    for (const auto& [name, given] : values) {
         const schema::FieldDef* field = table->field(QLatin1String(name));
         if (!field)
             throw AppError(
                 QStringLiteral("Field '%1' not found in %2.").arg(QLatin1String(name), QLatin1String(tableFile)));
+        QString problem;
+        QVariant value = given;
+        if (field->type == schema::FieldType::Date)
+            value = storedDate(*field, given, problem);
+        else if (field->type == schema::FieldType::Alpha || field->type == schema::FieldType::Memo)
+            problem = schema::textSizeProblem(*field, given.toString());
+        if (field->required && problem.isEmpty() && isBlank(value))
+            problem = QStringLiteral("%1 must have a value.").arg(QLatin1String(name));
+        if (!problem.isEmpty())
+            refuse(problem);
         if (value.isNull())
             continue;
-        if (field->type == schema::FieldType::Alpha && value.toString().size() > field->size)
-            throw AppError(QStringLiteral("The text for '%1' is too long: it holds at most %2 characters, not %3.")
-                               .arg(QLatin1String(name))
-                               .arg(field->size)
-                               .arg(value.toString().size()));
-        names << schema::quoted(QLatin1String(name));
+        names << QLatin1String(name);
         marks << QStringLiteral("?");
         bound << value;
     }
+    for (const schema::FieldDef& field : table->fields) // required fields not given at all
+        if (field.required && field.type != schema::FieldType::AutoInc && !names.contains(QLatin1String(field.name)))
+            refuse(QStringLiteral("%1 must have a value.").arg(QLatin1String(field.name)));
+    for (QString& name : names)
+        name = schema::quoted(name);
     const QString sql = names.isEmpty()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(table->name()))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -139,12 +240,6 @@ QVariant text(const QString& value)
 QVariant lines(const TLines& value)
 {
     return text(value.Text());
-}
-
-QVariant date(double days)
-{
-    const QDate d = dateFromDays(days);
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
 } // namespace keeper

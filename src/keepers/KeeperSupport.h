@@ -20,6 +20,15 @@ namespace keeper {
 // the library boundary.
 void run(const std::function<void()>& body);
 
+// Refuses a record that an entry point was not given; kind names it in words ("vendor").
+void requireRecord(const void* record, const char* kind);
+
+// The kinds of record that a key in a record may point at.
+enum class Target { Machine, Part, Vendor, Product };
+
+// Whether a reference may name no record: a negative key (the system writes -1) means none.
+enum class NoneIs { Allowed, Refused };
+
 // One connection to the data directory's database for the length of one call.
 class Session {
 public:
@@ -27,8 +36,14 @@ public:
     ~Session();
     // Runs the writes in one transaction: all of them or none.
     void write(const std::function<void()>& work);
-    // Inserts a row; blank values are left out. Returns the new key. Texts longer than
-    // their field are refused with the field's name and size.
+    // Refuses a key that names no existing record, or none where none is refused. Called
+    // inside write(), so the record cannot vanish before the transaction ends. role says
+    // in words what the key is for ("the vendor of this part").
+    void requireExisting(Target target, qint32 key, const QString& role, NoneIs none);
+    // Inserts a row and returns its new key; blank values are left out. Date fields take a
+    // record's date (days, kNoDate for none). Refused, with a message naming the field: a
+    // text too long for its field, a date that is no calendar date from 1900 to 9999, and a
+    // required field left blank or holding only spaces.
     qint64 insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values);
     // Runs a statement with bound values; returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& values = {});
@@ -50,9 +65,8 @@ std::vector<std::unique_ptr<TPartTemplate>> readPartTemplates(Session& session, 
 // A stored key; blank reads as -1 (none).
 qint32 keyOrNone(const QVariant& value);
 
-// Values as they are stored: empty text and no date are blank.
+// Texts as they are stored: empty text is blank.
 QVariant text(const QString& value);
 QVariant lines(const TLines& value);
-QVariant date(double days);
 
 } // namespace keeper

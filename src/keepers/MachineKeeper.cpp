@@ -2,32 +2,49 @@
 
 #include "keepers/KeeperSupport.h"
 
+#include "app/AppError.h"
+
 using namespace keeper;
 
 KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
 {
     run([&] {
+        requireRecord(machine, "machine");
         Session s;
         s.write([&] {
+            s.requireExisting(
+                Target::Vendor, machine->VendorID, QStringLiteral("the vendor of this machine"), NoneIs::Allowed);
             const qint64 id = s.insert("Computers.DB",
                 {{"Name", text(machine->Name)}, {"Description", text(machine->Description)},
                     {"Serial Number", text(machine->SerialNumber)}, {"Location", text(machine->Location)},
                     {"Desk/User", text(machine->User)}, {"VendorID", machine->VendorID}, {"Make", text(machine->Make)},
-                    {"Model", text(machine->Model)}, {"Purchase Date", date(machine->PurchaseDate)},
-                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", date(machine->NextService)},
+                    {"Model", text(machine->Model)}, {"Purchase Date", machine->PurchaseDate},
+                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", machine->NextService},
                     {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
+                if (!part)
+                    throw AppError(
+                        QStringLiteral("Part %1 of the new machine is missing, so nothing was saved.").arg(i + 1));
+                s.requireExisting(Target::Vendor, part->VendorID,
+                    QStringLiteral("the vendor of part %1 of the new machine").arg(i + 1), NoneIs::Allowed);
                 const auto* full = dynamic_cast<const TPart*>(part);
                 s.insert("Components.DB",
                     {{"ComputerID", id}, {"Description", text(part->Description)},
                         {"Serial Number", full ? text(full->SerialNumber) : QVariant()}, {"VendorID", part->VendorID},
                         {"Make", text(part->Make)}, {"Model", text(part->Model)},
-                        {"Purchase Date", full ? date(full->PurchaseDate) : QVariant()},
+                        {"Purchase Date", full ? QVariant(full->PurchaseDate) : QVariant()},
                         {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
             }
             for (int i = 0; i < machine->Installations.Count(); ++i) {
                 const TSoftwareInstallation* installation = machine->Installations.Items(i);
+                if (!installation)
+                    throw AppError(
+                        QStringLiteral("Software installation %1 of the new machine is missing, so nothing was saved.")
+                            .arg(i + 1));
+                s.requireExisting(Target::Product, installation->ProductID,
+                    QStringLiteral("the software product of installation %1 of the new machine").arg(i + 1),
+                    NoneIs::Refused);
                 s.insert("InstalledSoftware.DB",
                     {{"ComputerID", id}, {"ProductID", installation->ProductID},
                         {"Notes", lines(installation->Notes)}});

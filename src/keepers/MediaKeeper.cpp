@@ -7,8 +7,13 @@ using namespace keeper;
 KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
 {
     run([&] {
+        requireRecord(medium, "software medium");
         Session s;
         s.write([&] {
+            s.requireExisting(Target::Product, medium->ProductID, QStringLiteral("the software product of this medium"),
+                NoneIs::Refused);
+            s.requireExisting(
+                Target::Vendor, medium->VendorID, QStringLiteral("the vendor of this medium"), NoneIs::Allowed);
             s.insert("SoftwareMedia.DB",
                 {{"ProductID", medium->ProductID}, {"VendorID", medium->VendorID}, {"Media", text(medium->Media)},
                     {"SerialNo", text(medium->SerialNo)}, {"Licenses", medium->Licenses},

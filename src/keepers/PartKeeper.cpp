@@ -6,17 +6,37 @@
 
 using namespace keeper;
 
+namespace {
+
+QString machineOfPart()
+{
+    return QStringLiteral("the machine this part is to be installed in");
+}
+
+// Puts a part in a machine, or on the shelf for -1.
+void placePart(Session& s, qint32 part, qint32 machine)
+{
+    if (s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"), {machine, part}) == 0)
+        throw AppError(
+            QStringLiteral("The part no longer exists; it may have been deleted by another user. Nothing was saved."));
+}
+
+} // namespace
+
 KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
 {
     run([&] {
+        requireRecord(part, "part");
         Session s;
         s.write([&] {
+            s.requireExisting(Target::Machine, part->ComputerID, machineOfPart(), NoneIs::Allowed);
+            s.requireExisting(
+                Target::Vendor, part->VendorID, QStringLiteral("the vendor of this part"), NoneIs::Allowed);
             s.insert("Components.DB",
                 {{"ComputerID", part->ComputerID}, {"Description", text(part->Description)},
                     {"Serial Number", text(part->SerialNumber)}, {"VendorID", part->VendorID},
-                    {"Make", text(part->Make)}, {"Model", text(part->Model)},
-                    {"Purchase Date", date(part->PurchaseDate)}, {"Warranty Details", text(part->WarrantyDetails)},
-                    {"Notes", lines(part->Notes)}});
+                    {"Make", text(part->Make)}, {"Model", text(part->Model)}, {"Purchase Date", part->PurchaseDate},
+                    {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
         });
     });
 }
@@ -32,26 +52,21 @@ KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
     });
 }
 
-namespace {
-
-void placePart(qint32 part, qint32 machine)
-{
-    Session s;
-    s.write([&] {
-        if (s.exec(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"), {machine, part}) ==
-            0)
-            throw AppError(QStringLiteral("The part no longer exists; it may have been deleted by another user."));
-    });
-}
-
-} // namespace
-
 KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
 {
-    run([&] { placePart(part, machine); });
+    run([&] {
+        Session s;
+        s.write([&] {
+            s.requireExisting(Target::Machine, machine, machineOfPart(), NoneIs::Refused);
+            placePart(s, part, machine);
+        });
+    });
 }
 
 KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
 {
-    run([&] { placePart(part, -1); });
+    run([&] {
+        Session s;
+        s.write([&] { placePart(s, part, -1); });
+    });
 }

@@ -7,6 +7,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
 {
     run([&] {
+        requireRecord(product, "software product");
         Session s;
         s.write([&] {
             s.insert("SoftwareProducts.DB",

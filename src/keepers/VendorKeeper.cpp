@@ -7,6 +7,7 @@ using namespace keeper;
 KEEPER_ENTRY void QN_Vendors_NewVendor(TVendor* vendor)
 {
     run([&] {
+        requireRecord(vendor, "vendor");
         Session s;
         s.write([&] {
             s.insert("Vendors.DB",

@@ -9,17 +9,17 @@
 // The entity records that carry one inventory entity (or template) between the program
 // and the store libraries. Records never touch the database. A record owns its lists and
 // every entry in them; destroying it releases them all.
+//
+// A record made inside a store library outlives that library: every record and list class
+// has its constructor and destructor here out of line, so their code, virtual tables and
+// type information live in this library only, never in a store library that is unloaded.
 
-#if defined(INVENTORYOBJECTS_BUILD)
 #define INVENTORYOBJECTS_EXPORT __attribute__((visibility("default")))
-#else
-#define INVENTORYOBJECTS_EXPORT
-#endif
 
 // Dates in records: days since 1899-12-30; -1.0 means no date.
 inline constexpr double kNoDate = -1.0;
 INVENTORYOBJECTS_EXPORT double daysFromDate(const QDate& date); // kNoDate for an invalid date
-INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days); // invalid for kNoDate
+INVENTORYOBJECTS_EXPORT QDate dateFromDays(double days); // invalid for kNoDate and for no number of days
 
 // An owned list of text lines, for memo texts; the whole text goes in and comes out with
 // its line breaks.
@@ -37,13 +37,14 @@ private:
     QStringList m_lines;
 };
 
-// An ordered list that owns its entries.
+// An ordered list that owns its entries; instantiated for its five entry types in the
+// records library only.
 template <typename T> class TOwnedList {
 public:
-    TOwnedList() = default;
+    TOwnedList();
     TOwnedList(const TOwnedList&) = delete;
     TOwnedList& operator=(const TOwnedList&) = delete;
-    virtual ~TOwnedList() = default;
+    virtual ~TOwnedList();
     int Count() const { return int(m_items.size()); }
 
 protected:
@@ -64,7 +65,23 @@ struct TCustomValue {
     QString Value;
 };
 
-class INVENTORYOBJECTS_EXPORT TCustomValues : public TOwnedList<TCustomValue> { };
+class TInventoryItem;
+class TSoftwareInstallation;
+class TPartTemplate;
+class TPart;
+class TSoftwareMedium;
+
+extern template class INVENTORYOBJECTS_EXPORT TOwnedList<TCustomValue>;
+extern template class INVENTORYOBJECTS_EXPORT TOwnedList<TInventoryItem>;
+extern template class INVENTORYOBJECTS_EXPORT TOwnedList<TSoftwareInstallation>;
+extern template class INVENTORYOBJECTS_EXPORT TOwnedList<TPartTemplate>;
+extern template class INVENTORYOBJECTS_EXPORT TOwnedList<TSoftwareMedium>;
+
+class INVENTORYOBJECTS_EXPORT TCustomValues : public TOwnedList<TCustomValue> {
+public:
+    TCustomValues();
+    ~TCustomValues() override;
+};
 
 class INVENTORYOBJECTS_EXPORT TInventoryItem {
 public:
@@ -79,40 +96,54 @@ public:
     TLines Notes;
 };
 
-class TSoftwareInstallation;
-class TPartTemplate;
-class TPart;
-class TSoftwareMedium;
-
 class INVENTORYOBJECTS_EXPORT TInventoryItems : public TOwnedList<TInventoryItem> {
 public:
+    TInventoryItems();
+    ~TInventoryItems() override;
     int Add(TInventoryItem* item) { return append(item); }
     TInventoryItem* Items(int index) const { return at(index); }
 };
 
 class INVENTORYOBJECTS_EXPORT TSoftwareInstallations : public TOwnedList<TSoftwareInstallation> {
 public:
+    TSoftwareInstallations();
+    ~TSoftwareInstallations() override;
     int Add(TSoftwareInstallation* installation) { return append(installation); }
     TSoftwareInstallation* Items(int index) const { return at(index); }
 };
 
-class INVENTORYOBJECTS_EXPORT TSoftwareInstallationTemplates : public TSoftwareInstallations { };
+class INVENTORYOBJECTS_EXPORT TSoftwareInstallationTemplates : public TSoftwareInstallations {
+public:
+    TSoftwareInstallationTemplates();
+    ~TSoftwareInstallationTemplates() override;
+};
 
 class INVENTORYOBJECTS_EXPORT TPartTemplates : public TOwnedList<TPartTemplate> {
 public:
-    virtual int Add(TPartTemplate* part) { return append(part); }
+    TPartTemplates();
+    ~TPartTemplates() override;
+    virtual int Add(TPartTemplate* part);
     TPartTemplate* Items(int index) const { return at(index); }
 };
 
 class INVENTORYOBJECTS_EXPORT TParts : public TPartTemplates {
 public:
+    TParts();
+    ~TParts() override;
     TPart* Items(int index) const;
 };
 
-class INVENTORYOBJECTS_EXPORT TSoftwareMedia : public TOwnedList<TSoftwareMedium> { };
+class INVENTORYOBJECTS_EXPORT TSoftwareMedia : public TOwnedList<TSoftwareMedium> {
+public:
+    TSoftwareMedia();
+    ~TSoftwareMedia() override;
+};
 
 class INVENTORYOBJECTS_EXPORT TComputerTemplate : public TInventoryItem {
 public:
+    TComputerTemplate();
+    ~TComputerTemplate() override;
+
     TSoftwareInstallationTemplates InstallationTemplates;
     QString Location;
     QString Make;
@@ -126,6 +157,9 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TComputer : public TComputerTemplate {
 public:
+    TComputer();
+    ~TComputer() override;
+
     TSoftwareInstallations Installations;
     QString SerialNumber;
     QString Name;
@@ -136,6 +170,9 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TPartTemplate : public TInventoryItem {
 public:
+    TPartTemplate();
+    ~TPartTemplate() override;
+
     qint32 ComputerID = 0;
     QString Make;
     QString Model;
@@ -145,12 +182,18 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TPart : public TPartTemplate {
 public:
+    TPart();
+    ~TPart() override;
+
     QString SerialNumber;
     double PurchaseDate = 0.0;
 };
 
 class INVENTORYOBJECTS_EXPORT TServiceLog : public TInventoryItem {
 public:
+    TServiceLog();
+    ~TServiceLog() override;
+
     qint32 ComputerID = 0;
     TLines Details;
     bool Done = false;
@@ -164,12 +207,18 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TSoftwareInstallation : public TInventoryItem {
 public:
+    TSoftwareInstallation();
+    ~TSoftwareInstallation() override;
+
     qint32 ComputerID = 0;
     qint32 ProductID = 0;
 };
 
 class INVENTORYOBJECTS_EXPORT TSoftwareMedium : public TInventoryItem {
 public:
+    TSoftwareMedium();
+    ~TSoftwareMedium() override;
+
     qint32 Licenses = 0;
     QString Media;
     qint32 ProductID = 0;
@@ -179,6 +228,9 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TSoftwareProduct : public TInventoryItem {
 public:
+    TSoftwareProduct();
+    ~TSoftwareProduct() override;
+
     TSoftwareMedia MediaList;
     QString ProductName;
     QString Platform;
@@ -188,6 +240,9 @@ public:
 
 class INVENTORYOBJECTS_EXPORT TVendor : public TInventoryItem {
 public:
+    TVendor();
+    ~TVendor() override;
+
     QString Organisation;
     TLines PostalAddress;
     TLines PhysicalAddress;

@@ -4,8 +4,12 @@
 #include "records/InventoryObjects.h"
 #include "records/StoreLibrary.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -19,9 +23,153 @@ protected:
     {
         return inventory.count(table, where);
     }
+    // The message with which a store call is refused; a failure when it is not.
+    static QString refusal(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        ADD_FAILURE() << "the call was not refused";
+        return {};
+    }
 
     TestInventory inventory;
 };
+
+// Records filled so that the store accepts them (given vendor 1 and product 1); a test
+// case changes what it is about.
+void fillValid(TVendor& vendor)
+{
+    vendor.Organisation = "Harbour";
+}
+void fillValid(TComputer& machine)
+{
+    machine.Name = "WS-10";
+    machine.VendorID = -1;
+    machine.PurchaseDate = machine.NextService = kNoDate;
+}
+void fillValid(TPart& part)
+{
+    part.Description = "Disk";
+    part.ComputerID = part.VendorID = -1;
+    part.PurchaseDate = kNoDate;
+}
+void fillValid(TSoftwareProduct& product)
+{
+    product.ProductName = "Office";
+}
+void fillValid(TSoftwareMedium& medium)
+{
+    medium.ProductID = 1;
+    medium.VendorID = -1;
+    medium.Media = "DVD";
+    medium.Licenses = 1;
+}
+void fillValid(TSoftwareInstallation& installation)
+{
+    installation.ComputerID = installation.ProductID = 1;
+}
+void fillValid(TServiceLog& log)
+{
+    log.ComputerID = log.ItemID = log.SoftwareID = -1;
+    log.VendorID = 1;
+    log.ServiceDate = log.RepairDate = kNoDate;
+}
+
+void storeNew(TVendor* vendor)
+{
+    callStore("VendorKeeper", "QN_Vendors_NewVendor", vendor);
+}
+void storeNew(TComputer* machine)
+{
+    callStore("MachineKeeper", "QN_Computers_NewComputer", machine);
+}
+void storeNew(TPart* part)
+{
+    callStore("PartKeeper", "QN_Parts_NewPart", part);
+}
+void storeNew(TSoftwareProduct* product)
+{
+    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", product);
+}
+void storeNew(TSoftwareMedium* medium)
+{
+    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", medium);
+}
+void storeNew(TSoftwareInstallation* installation)
+{
+    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", installation);
+}
+void storeNew(TServiceLog* log)
+{
+    callStore("ServiceKeeper", "QN_Service_NewServiceLog", log);
+}
+
+// A call storing a valid record after `change`.
+template <typename Record> std::function<void()> storeValid(std::function<void(Record&)> change)
+{
+    return [change] {
+        Record record;
+        fillValid(record);
+        change(record);
+        storeNew(&record);
+    };
+}
+
+std::function<void()> newPart(qint32 machine, qint32 vendor)
+{
+    return storeValid<TPart>([=](TPart& part) {
+        part.ComputerID = machine;
+        part.VendorID = vendor;
+    });
+}
+
+std::function<void()> newMachine(qint32 vendor, qint32 partVendor, qint32 product)
+{
+    return storeValid<TComputer>([=](TComputer& machine) {
+        machine.VendorID = vendor;
+        auto* part = new TPart;
+        fillValid(*part);
+        part->VendorID = partVendor;
+        machine.Parts.Add(part);
+        auto* installation = new TSoftwareInstallation;
+        installation->ProductID = product;
+        machine.Installations.Add(installation);
+    });
+}
+
+std::function<void()> newInstallation(qint32 machine, qint32 product)
+{
+    return storeValid<TSoftwareInstallation>([=](TSoftwareInstallation& installation) {
+        installation.ComputerID = machine;
+        installation.ProductID = product;
+    });
+}
+
+std::function<void()> newMedium(qint32 product, qint32 vendor)
+{
+    return storeValid<TSoftwareMedium>([=](TSoftwareMedium& medium) {
+        medium.ProductID = product;
+        medium.VendorID = vendor;
+    });
+}
+
+std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint32 vendor)
+{
+    return storeValid<TServiceLog>([=](TServiceLog& log) {
+        log.ComputerID = machine;
+        log.ItemID = item;
+        log.SoftwareID = software;
+        log.VendorID = vendor;
+    });
+}
+
+std::function<void()> installPart(qint32 machine, qint32 part)
+{
+    return [=] { callStore("PartKeeper", "QN_Parts_InstallPart", machine, part); };
+}
 
 TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
 {
@@ -42,27 +190,6 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
     onlyName.Organisation = "Beacon IT";
     callStore("VendorKeeper", "QN_Vendors_NewVendor", &onlyName);
     EXPECT_EQ(count("Vendors"), 2);
-}
-
-TEST_F(KeeperTest, FailuresComeBackWithTheirMessageAndWriteNothing)
-{
-    TVendor unnamed; // "Organisation" is required
-    try {
-        callStore("VendorKeeper", "QN_Vendors_NewVendor", &unnamed);
-        FAIL() << "a vendor without a name was accepted";
-    } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("Organisation"), -1) << e.what();
-    }
-    TVendor tooLong;
-    tooLong.Organisation = QString(51, u'x');
-    try {
-        callStore("VendorKeeper", "QN_Vendors_NewVendor", &tooLong);
-        FAIL() << "an oversized name was accepted";
-    } catch (const AppError& e) {
-        EXPECT_NE(e.message().indexOf("'Organisation' is too long"), -1) << e.what();
-        EXPECT_NE(e.message().indexOf("50"), -1) << e.what();
-    }
-    EXPECT_EQ(count("Vendors"), 0);
 }
 
 TEST_F(KeeperTest, GatewayFailureTexts)
@@ -100,6 +227,7 @@ TEST_F(KeeperTest, GatewayFailureTexts)
 
 TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
 {
+    sql("INSERT INTO Computers (ID, Name) VALUES (7, 'WS-07')");
     TPart part;
     part.ComputerID = -1;
     part.Description = "Spare fan";
@@ -114,6 +242,7 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
     TPart undated;
     undated.ComputerID = -1;
     undated.Description = "Cable";
+    undated.VendorID = -1;
     undated.PurchaseDate = kNoDate;
     callStore("PartKeeper", "QN_Parts_NewPart", &undated);
     EXPECT_EQ(count("Components", "\"Purchase Date\" IS NULL"), 1);
@@ -134,6 +263,8 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
 
 TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
 {
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (3, 'Harbour')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (4, 'Office')");
     TComputer machine;
     machine.Name = "WS-01";
     machine.User = "Ann";
@@ -145,6 +276,7 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
         auto* part = new TPart;
         part->Description = description;
         part->ComputerID = 555; // the new machine's key is used instead
+        part->VendorID = description[0] == 'D' ? 3 : -1;
         part->PurchaseDate = kNoDate;
         machine.Parts.Add(part);
     }
@@ -156,21 +288,29 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
     EXPECT_EQ(scalar("SELECT \"Desk/User\" FROM Computers").toString(), "Ann");
     EXPECT_EQ(count("Computers", "\"Next Service\" IS NULL AND \"Purchase Date\" = '2026-12-13'"), 1);
     EXPECT_EQ(count("Components", QStringLiteral("ComputerID = %1").arg(id)), 2);
+    EXPECT_EQ(count("Components", "VendorID = 3"), 1);
     EXPECT_EQ(count("InstalledSoftware", QStringLiteral("ComputerID = %1 AND ProductID = 4").arg(id)), 1);
 }
 
 TEST_F(KeeperTest, NewMachineRollsBackWholeWhenOnePartFails)
 {
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
     TComputer machine;
     machine.Name = "WS-02";
-    auto* good = new TPart;
-    good->Description = "Disk";
-    machine.Parts.Add(good);
-    machine.Parts.Add(new TPart); // no description: refused
+    machine.VendorID = -1;
+    machine.PurchaseDate = machine.NextService = kNoDate;
+    for (const char* description : {"Disk", ""}) { // the second part has no description: refused
+        auto* part = new TPart;
+        part->Description = description;
+        part->VendorID = -1;
+        part->PurchaseDate = kNoDate;
+        machine.Parts.Add(part);
+    }
     auto* install = new TSoftwareInstallation;
     install->ProductID = 1;
     machine.Installations.Add(install);
-    EXPECT_THROW(callStore("MachineKeeper", "QN_Computers_NewComputer", &machine), AppError);
+    EXPECT_TRUE(
+        refusal([&] { callStore("MachineKeeper", "QN_Computers_NewComputer", &machine); }).contains("Description"));
     EXPECT_EQ(count("Computers"), 0);
     EXPECT_EQ(count("Components"), 0);
     EXPECT_EQ(count("InstalledSoftware"), 0);
@@ -231,6 +371,9 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
 
 TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
 {
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (2, 'Harbour')");
+    sql("INSERT INTO Computers (ID, Name) VALUES (3, 'WS-03')");
+    sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (4, -1, 'Fan')");
     TServiceLog log;
     log.ComputerID = -1;
     log.ItemID = 4;
@@ -304,6 +447,228 @@ TEST_F(KeeperTest, TemplatesComeBackFilled)
         EXPECT_EQ(part->Make, "Logitech");
         EXPECT_THROW(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(99)), AppError);
     }
+}
+
+// A template record is destroyed after the library that made it is gone: its code, virtual
+// tables and type information must not live in that library.
+TEST_F(KeeperTest, TemplateRecordsOutliveTheLibraryThatMadeThem)
+{
+    sql("INSERT INTO DefaultComputers (ID, Description) VALUES (4, 'Desk PC')");
+    sql("INSERT INTO DefaultComponents (ID, ComputerID, Description) VALUES (1, 4, 'Disk'), (2, -1, 'Spare mouse')");
+    sql("INSERT INTO DefaultInstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 4, 7)");
+    const struct {
+        const char* library;
+        const char* entry;
+        qint32 key;
+    } cases[] = {
+        {"MachineTemplateKeeper", "QN_ComputerTemplates_WithID", 4},
+        {"PartTemplateKeeper", "QN_PartTemplates_WithID", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const QByteArray path = QFile::encodeName(StoreLibrary::directory() + u'/' + QLatin1String(c.library) + ".so");
+        void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto* withId = reinterpret_cast<TInventoryItem* (*)(qint32)>(dlsym(handle, c.entry));
+        ASSERT_NE(withId, nullptr) << dlerror();
+        TInventoryItem* record = withId(c.key);
+        ASSERT_NE(record, nullptr) << QN_LastError();
+        dlclose(handle);
+        ASSERT_EQ(dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
+
+        if (auto* machine = dynamic_cast<TComputerTemplate*>(record)) {
+            ASSERT_EQ(machine->PartTemplates.Count(), 1);
+            EXPECT_EQ(machine->PartTemplates.Items(0)->Description, "Disk");
+            EXPECT_EQ(machine->InstallationTemplates.Count(), 1);
+        } else {
+            auto* part = dynamic_cast<TPartTemplate*>(record);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->Description, "Spare mouse");
+        }
+        delete record; // runs the records' own destructors
+    }
+}
+
+TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
+{
+    const struct {
+        const char* library;
+        const char* entry;
+        const char* kind;
+    } cases[] = {
+        {"VendorKeeper", "QN_Vendors_NewVendor", "vendor"},
+        {"PartKeeper", "QN_Parts_NewPart", "part"},
+        {"ServiceKeeper", "QN_Service_NewServiceLog", "service log"},
+        {"MachineKeeper", "QN_Computers_NewComputer", "machine"},
+        {"MediaKeeper", "QN_SoftwareMedia_NewMedium", "software medium"},
+        {"InstallKeeper", "QN_SoftwareInstallations_NewInstallation", "software installation"},
+        {"ProductKeeper", "QN_SoftwareProducts_NewProduct", "software product"},
+    };
+    for (const auto& c : cases) {
+        const QString message =
+            refusal([&] { callStore(QLatin1String(c.library), c.entry, static_cast<TInventoryItem*>(nullptr)); });
+        EXPECT_TRUE(message.contains(QLatin1String(c.kind))) << c.entry << ": " << message.toStdString();
+    }
+
+    // A missing entry in a new machine's lists: the machine is not written either.
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    EXPECT_TRUE(refusal(storeValid<TComputer>([](TComputer& machine) {
+        machine.Parts.Add(nullptr);
+    })).contains("Part 1 of the new machine is missing"));
+    EXPECT_TRUE(refusal(storeValid<TComputer>([](TComputer& machine) {
+        auto* office = new TSoftwareInstallation;
+        office->ProductID = 1;
+        machine.Installations.Add(office);
+        machine.Installations.Add(nullptr);
+    })).contains("Software installation 2 of the new machine is missing"));
+    EXPECT_EQ(count("Computers"), 0);
+    EXPECT_EQ(count("InstalledSoftware"), 0);
+}
+
+// A key of 0 or more must name a record that exists when the row is written; a negative
+// key means none and passes only where a record may name none.
+TEST_F(KeeperTest, KeysMustNameExistingRecords)
+{
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour')");
+    sql("INSERT INTO Computers (ID, Name) VALUES (1, 'WS-01'), (2, 'WS-02')");
+    sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, -1, 'Spare fan')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    callStore("MachineKeeper", "QN_Computers_DeleteComputer", 2); // deleted by another user a moment ago
+    const qint32 missing = 999999;
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } refused[] = {
+        {"part into a deleted machine", installPart(2, 1),
+            "The machine this part is to be installed in no longer exists; it may have been deleted by another user. "
+            "Nothing was saved."},
+        {"part into an unknown machine", installPart(missing, 1), "The machine this part is to be installed in no "},
+        {"part into no machine", installPart(-1, 1), "The machine this part is to be installed in must be chosen."},
+        {"new part in machine 0", newPart(0, -1), "The machine this part is to be installed in no longer exists"},
+        {"new part of an unknown vendor", newPart(-1, missing), "The vendor of this part no longer exists"},
+        {"machine of an unknown vendor", newMachine(missing, -1, 1), "The vendor of this machine no longer exists"},
+        {"machine with a part of vendor 0", newMachine(-1, 0, 1),
+            "The vendor of part 1 of the new machine no longer exists"},
+        {"machine with unknown software", newMachine(-1, -1, missing),
+            "The software product of installation 1 of the new machine no longer exists"},
+        {"machine with software of no product", newMachine(-1, -1, -1),
+            "The software product of installation 1 of the new machine must be chosen."},
+        {"installation on a deleted machine", newInstallation(2, 1),
+            "The machine this software is to be installed on no longer exists"},
+        {"installation on no machine", newInstallation(-1, 1),
+            "The machine this software is to be installed on must be chosen."},
+        {"installation of an unknown product", newInstallation(1, missing),
+            "The software product to be installed no longer exists"},
+        {"installation of no product", newInstallation(1, -1), "The software product to be installed must be chosen."},
+        {"medium of an unknown product", newMedium(missing, -1),
+            "The software product of this medium no longer exists"},
+        {"medium of no product", newMedium(-1, -1), "The software product of this medium must be chosen."},
+        {"medium of an unknown vendor", newMedium(1, missing), "The vendor of this medium no longer exists"},
+        {"log of a deleted machine", newLog(2, -1, -1, 1), "The machine this service log is for no longer exists"},
+        {"log of an unknown part", newLog(-1, missing, -1, 1), "The part this service log is for no longer exists"},
+        {"log of unknown software", newLog(-1, -1, missing, 1),
+            "The software product this service log is for no longer exists"},
+        {"log of an unknown vendor", newLog(1, -1, -1, missing),
+            "The service vendor of this service log no longer exists"},
+        {"log without a vendor", newLog(1, -1, -1, -1), "The service vendor of this service log must be chosen."},
+    };
+    for (const auto& c : refused) {
+        const QString message = refusal(c.call);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith("Nothing was saved.")) << c.what << ": " << message.toStdString();
+    }
+    EXPECT_EQ(count("Computers"), 1);
+    EXPECT_EQ(count("Components", "ComputerID = -1"), 1);
+    for (const char* table : {"InstalledSoftware", "SoftwareMedia", "Service"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+
+    // None where none is allowed, and keys of records that exist.
+    const std::function<void()> accepted[] = {newPart(-1, -1), newPart(1, 1), installPart(1, 1), newMachine(-1, -1, 1),
+        newMachine(1, 1, 1), newInstallation(1, 1), newMedium(1, -1), newMedium(1, 1), newLog(-1, 1, -1, 1),
+        newLog(1, -1, 1, 1)};
+    for (const auto& call : accepted)
+        EXPECT_NO_THROW(call());
+    EXPECT_EQ(count("Components", "ComputerID = 1"), 2);
+    EXPECT_EQ(count("Computers"), 3);
+    EXPECT_EQ(count("InstalledSoftware"), 3);
+    EXPECT_EQ(count("SoftwareMedia"), 2);
+    EXPECT_EQ(count("Service"), 2);
+}
+
+// Values the store refuses, with the kind of record and the field in the message; nothing
+// is written. Sizes count characters, not UTF-16 units.
+TEST_F(KeeperTest, BadValuesAreRefusedAndWriteNothing)
+{
+    sql("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour')");
+    sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double lastDay = daysFromDate(QDate(9999, 12, 31));
+    const QString desktop = QString::fromUtf8("\U0001F5A5"); // one character, two UTF-16 units
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } refused[] = {
+        {"vendor without a name", storeValid<TVendor>([](TVendor& v) { v.Organisation.clear(); }),
+            "New vendor: Organisation must have a value. Nothing was saved."},
+        {"vendor named by spaces", storeValid<TVendor>([](TVendor& v) { v.Organisation = " \t  "; }),
+            "New vendor: Organisation must have a value."},
+        {"vendor name too long", storeValid<TVendor>([](TVendor& v) { v.Organisation = QString(51, u'x'); }),
+            "New vendor: Organisation is too long: it holds at most 50 characters, and this text has 51."},
+        {"vendor name of 51 wide characters",
+            storeValid<TVendor>([=](TVendor& v) { v.Organisation = desktop.repeated(51); }),
+            "New vendor: Organisation is too long: it holds at most 50 characters, and this text has 51."},
+        {"notes beyond the memo limit", storeValid<TVendor>([](TVendor& v) { v.Notes.SetText(QString(32001, u'n')); }),
+            "New vendor: Notes is too long: it holds at most 32000 characters"},
+        {"machine named by spaces", storeValid<TComputer>([](TComputer& m) { m.Name = "   "; }),
+            "New machine: Name must have a value."},
+        {"part described by spaces", storeValid<TPart>([](TPart& p) { p.Description = "\n "; }),
+            "New part: Description must have a value."},
+        {"product named by spaces",
+            storeValid<TSoftwareProduct>([](TSoftwareProduct& p) { p.ProductName = QString(2, QChar(0xA0)); }),
+            "New software product: ProductName must have a value."},
+        {"medium of blank kind", storeValid<TSoftwareMedium>([](TSoftwareMedium& m) { m.Media = " "; }),
+            "New software medium: Media must have a value."},
+        {"purchase date not a number", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = nan; }),
+            "New part: Purchase Date is not a valid date; dates run from 1 January 1900 to 31 December 9999."},
+        {"next service infinitely far", storeValid<TComputer>([=](TComputer& m) { m.NextService = infinity; }),
+            "New machine: Next Service is not a valid date"},
+        {"service date far beyond any calendar", storeValid<TServiceLog>([](TServiceLog& l) { l.ServiceDate = 1e300; }),
+            "New service log: Service Date is not a valid date"},
+        {"repair date before 1900", storeValid<TServiceLog>([](TServiceLog& l) { l.RepairDate = -2.0; }),
+            "New service log: Repair Date is not a valid date"},
+        {"the zero date of a fresh record", storeValid<TComputer>([](TComputer& m) { m.PurchaseDate = 0.0; }),
+            "New machine: Purchase Date is not a valid date"},
+        {"a date after 9999", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = lastDay + 1.0; }),
+            "New part: Purchase Date is not a valid date"},
+        {"a date in a new machine's part", storeValid<TComputer>([=](TComputer& m) {
+             auto* part = new TPart;
+             fillValid(*part);
+             part->PurchaseDate = -infinity;
+             m.Parts.Add(part);
+         }),
+            "New part: Purchase Date is not a valid date"},
+    };
+    for (const auto& c : refused) {
+        const QString message = refusal(c.call);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << c.what << ": " << message.toStdString();
+    }
+    for (const char* table : {"Computers", "Components", "SoftwareMedia", "Service"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    EXPECT_EQ(count("Vendors"), 1);
+    EXPECT_EQ(count("SoftwareProducts"), 1);
+
+    // The edges that pass: 50 characters however wide, the first and last dates, no date.
+    EXPECT_NO_THROW(storeValid<TVendor>([=](TVendor& v) { v.Organisation = desktop.repeated(50); })());
+    EXPECT_NO_THROW(storeValid<TVendor>([](TVendor& v) { v.Notes.SetText(QString(32000, u'n')); })());
+    EXPECT_NO_THROW(storeValid<TPart>([](TPart& p) { p.PurchaseDate = daysFromDate(QDate(1900, 1, 1)); })());
+    EXPECT_NO_THROW(storeValid<TPart>([=](TPart& p) { p.PurchaseDate = lastDay + 0.75; })());
+    EXPECT_EQ(count("Vendors", QStringLiteral("length(Organisation) = 50")), 1);
+    EXPECT_EQ(count("Components", "\"Purchase Date\" IN ('1900-01-01', '9999-12-31')"), 2);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(Records, FreshRecordsAreEmptyWithTheirListsInPlace)
@@ -101,7 +103,9 @@ TEST(Records, DatesCountDaysFromTheEndOf1899)
     EXPECT_EQ(daysFromDate(QDate()), kNoDate);
     EXPECT_EQ(dateFromDays(46369.0), QDate(2026, 12, 13));
     EXPECT_EQ(dateFromDays(46369.75), QDate(2026, 12, 13)); // a time of day is ignored
-    EXPECT_FALSE(dateFromDays(kNoDate).isValid());
+    for (const double none : {kNoDate, std::numeric_limits<double>::quiet_NaN(),
+             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300, -1e300})
+        EXPECT_FALSE(dateFromDays(none).isValid()) << none;
 }
 
 } // namespace

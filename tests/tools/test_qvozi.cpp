@@ -287,3 +287,23 @@ TEST(QvoziDatadir, PrintsAndStoresTheDefaultDataDirectory)
 }
 
 } // namespace
+
+namespace {
+
+// Sample service logs speak of what was serviced: software logs of software, hardware logs
+// of hardware.
+TEST_F(DemoInventory, ServiceLogDetailsMatchWhatWasServiced)
+{
+    Sqlite db(dir->path());
+    const std::string hardware = "(lower(Details) LIKE '%disk%' OR lower(Details) LIKE '%fan%' OR lower(Details) LIKE "
+                                 "'%power%' OR lower(Details) LIKE '%screen%' OR lower(Details) LIKE '%hardware%' OR "
+                                 "lower(Details) LIKE '%keys%' OR lower(Details) LIKE '%connector%')";
+    const std::string software = "(lower(Details) LIKE '%licence%' OR lower(Details) LIKE '%install%' OR "
+                                 "lower(Details) LIKE '%version%' OR lower(Details) LIKE '%update%')";
+    EXPECT_GT(db.number("SELECT count(*) FROM Service WHERE SoftwareID >= 0"), 0);
+    EXPECT_GT(db.number("SELECT count(*) FROM Service WHERE SoftwareID < 0"), 0);
+    EXPECT_EQ(db.number("SELECT count(*) FROM Service WHERE SoftwareID >= 0 AND " + hardware), 0);
+    EXPECT_EQ(db.number("SELECT count(*) FROM Service WHERE SoftwareID < 0 AND " + software), 0);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -220,11 +221,18 @@ const char* const kWarranties[] = {"1 year return to base", "3 years on-site", "
     "5 years on-site", "2 years collect and return", ""};
 const char* const kMediaKinds[] = {"CD-ROM", "DVD", "Download", "USB stick", "Volume licence", "OEM recovery disc"};
 const char* const kTechnicians[] = {"R. Patel", "J. Morgan", "S. Okafor", "L. Fischer", "M. Walsh", "T. Nowak"};
-const char* const kFaults[] = {"Will not start; power supply suspected.", "Intermittent blue screens under load.",
-    "Screen flickers and goes dark after a few minutes.", "Fan noise; clean and replace fan.",
-    "Annual preventive maintenance.", "Disk reporting SMART errors; replace and restore from backup.",
-    "Licence activation fails after hardware change.", "Keyboard keys sticking; replace.",
-    "Network drops several times a day.", "Upgrade to the current version and check plug-ins."};
+// Service details, by what was serviced.
+const char* const kMachineFaults[] = {"Will not start; power supply suspected.",
+    "Intermittent blue screens under load.", "Screen flickers and goes dark after a few minutes.",
+    "Fan noise; clean and replace fan.", "Annual preventive maintenance.", "Network drops several times a day."};
+const char* const kPartFaults[] = {"Fails the maker's diagnostic test; return under warranty.",
+    "Intermittent fault; test on the bench.", "Loose connector; reseat and test.",
+    "Dead on arrival; return to the vendor.", "Damaged in transit; claim and replace.",
+    "Overheating; clean and check the fitting."};
+const char* const kSoftwareFaults[] = {"Licence activation fails; re-enter the licence key.",
+    "Upgrade to the current version and check plug-ins.", "Crashes on start; repair the installation.",
+    "Update fails to install; apply it by hand.", "Reinstall and restore the user's settings.",
+    "Add-in no longer loads after an update."};
 
 struct CustomField {
     const char* description;
@@ -459,6 +467,7 @@ private:
         for (int i = 0; i < count; ++i) {
             QVariant computer = -1, item = -1, software = -1;
             const auto m = std::size_t(rng.below(int(machineIds.size())));
+            std::span<const char* const> faults = kMachineFaults; // details speak of what was serviced
             switch (rng.below(5)) {
             case 0: // a machine
                 computer = machineIds[m];
@@ -466,23 +475,27 @@ private:
             case 1: // a fitted component, with its machine
                 computer = machineIds[m];
                 item = fittedPart[m];
+                faults = kPartFaults;
                 break;
             case 2: // a spare part
                 item = spareIds[std::size_t(rng.below(int(spareIds.size())))];
+                faults = kPartFaults;
                 break;
             case 3: // a software product
                 software = productIds[std::size_t(rng.below(int(productIds.size())))];
+                faults = kSoftwareFaults;
                 break;
             default: // an installation: its machine and product
                 computer = machineIds[m];
                 software = productIds[std::size_t(rng.below(int(productIds.size())))];
+                faults = kSoftwareFaults;
                 break;
             }
             const bool open = i == 0 || (i != 1 && rng.percent(30));
             const QDate serviced = open ? daysAgo(0, 60) : daysAgo(30, 3 * 365);
             const QDate repaired = open ? QDate() : serviced.addDays(rng.between(0, 21));
             const int id = services.insert({computer, item, software, date(serviced), date(repaired), vendor(),
-                QLatin1String(rng.pick(kTechnicians)), QLatin1String(rng.pick(kFaults)), open ? 0 : 1});
+                QLatin1String(rng.pick(kTechnicians)), QLatin1String(rng.pick(faults)), open ? 0 : 1});
             if (rng.percent(50))
                 customValue(7, id, QStringLiteral("JOB-%1").arg(10000 + i));
         }
