@@ -6,8 +6,33 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
+
+namespace {
+
+QPointer<QWidget>& splashWindow()
+{
+    static QPointer<QWidget> splash;
+    return splash;
+}
+
+// A message box comes above everything: the start-up splash stays on top otherwise.
+void clearTheWay()
+{
+    if (QWidget* splash = splashWindow(); splash && splash->isVisible())
+        splash->hide();
+}
+
+} // namespace
+
+void setSplashWindow(QWidget* splash)
+{
+    splashWindow() = splash;
+}
 
 int ShowNotice(const QString& text, bool askOkCancel)
 {
@@ -24,6 +49,7 @@ int ShowNotice(const QString& text, bool askOkCancel)
         return answer == 2 ? 2 : 1;
     }
 
+    clearTheWay();
     QWidget* parent = QApplication::activeWindow();
     if (!askOkCancel) {
         QMessageBox box(QMessageBox::Information, QLatin1String(kApplicationTitle), text, QMessageBox::Ok, parent);
@@ -43,9 +69,24 @@ void ShowErrorBox(const QString& message)
         seam.errors << message;
         return;
     }
+    clearTheWay();
     QMessageBox box(QMessageBox::Critical, QLatin1String(kApplicationTitle), message, QMessageBox::Ok,
         QApplication::activeWindow());
     box.exec();
+}
+
+void ShowErrorLater(const QString& message)
+{
+    // Each message at most once a minute: a list that cannot be read fails at every look.
+    static QHash<QString, qint64> lastShown;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const auto it = lastShown.constFind(message);
+    if (it != lastShown.constEnd() && clock.elapsed() - *it < 60'000)
+        return;
+    lastShown.insert(message, clock.elapsed());
+    QMetaObject::invokeMethod(qApp, [message] { ShowErrorBox(message); }, Qt::QueuedConnection);
 }
 
 QString exceptionMessage(const std::exception_ptr& error)

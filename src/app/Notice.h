@@ -14,6 +14,14 @@ int ShowNotice(const QString& text, bool askOkCancel);
 // The application's standard error box.
 void ShowErrorBox(const QString& message);
 
+// Shows the error box once the current event is handled; the same message is shown at
+// most once a minute (a list that cannot be read fails whenever it is looked at).
+void ShowErrorLater(const QString& message);
+
+// While set, the start-up splash window, which message boxes hide so that they are never
+// covered by it.
+void setSplashWindow(QWidget* splash);
+
 // Runs an event handler; any error escaping it is shown in the standard error box,
 // so no exception ever reaches Qt's event loop.
 void guarded(const std::function<void()>& handler);

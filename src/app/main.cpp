@@ -1,4 +1,5 @@
 #include "app/BrandPicture.h"
+#include "app/GuardedApplication.h"
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Settings.h"
@@ -7,7 +8,6 @@
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <memory>
@@ -15,10 +15,9 @@
 int main(int argc, char* argv[])
 {
     // 1. The application and its title.
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
     QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationDisplayName(QLatin1String(kApplicationTitle));
     QApplication::setApplicationVersion(QLatin1String(kVersionNumber));
     QApplication::setWindowIcon(QIcon(applicationIcon(64)));
     installHelpKey();
@@ -30,8 +29,9 @@ int main(int argc, char* argv[])
         registerSession(DefaultNetFileDir());
     });
 
-    // 3. The splash window, visible while the rest loads.
+    // 3. The splash window, visible while the rest loads; message boxes are never under it.
     QPointer<TfrmSplash> splash = new TfrmSplash;
+    setSplashWindow(splash);
     splash->show();
     splash->repaint();
     QApplication::processEvents();
@@ -40,17 +40,28 @@ int main(int argc, char* argv[])
     auto module = std::make_unique<TmodMain>();
     guarded([&] { module->modMainCreate(); });
 
-    // 5. The main window; closing it ends the program.
-    TfrmMain mainWindow(module.get());
+    // 5. The main window; closing it ends the program, whatever other windows are open.
+    std::unique_ptr<TfrmMain> mainWindow;
+    guarded([&] { mainWindow = std::make_unique<TfrmMain>(module.get()); });
+    if (!mainWindow) {
+        delete splash.data();
+        unregisterSession();
+        return 1;
+    }
+    QObject::connect(mainWindow.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    closeOnTerminationSignals(mainWindow.get());
 
     // 7. Show it.
-    mainWindow.show();
+    mainWindow->show();
 
     // 8. The splash window goes.
+    setSplashWindow(nullptr);
     delete splash.data();
 
     // 9. The message loop.
     const int result = QApplication::exec();
+    mainWindow.reset();
+    module.reset();
     unregisterSession();
     return result;
 }

@@ -393,12 +393,20 @@ void Dataset::open()
     connection(); // fails early with a clear message when the database cannot be opened
     if (m_master)
         m_masterKey = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
-    loadRows();
     try {
+        // A missing or damaged table is found now, not when the list is first painted.
+        probeSource();
+        loadRows();
         buildFields();
-    } catch (...) {
+    } catch (const AppError& e) {
         clearRows();
-        throw;
+        QString problem = e.message();
+        problem = problem.left(problem.indexOf(QLatin1String("\nStatement:")));
+        if (problem.startsWith(QLatin1String("Database error: ")))
+            problem = problem.mid(16);
+        raise(QStringLiteral("The %1 could not be read from the inventory in %2:\n%3\n\nThe inventory may be damaged "
+                             "or incomplete; the list stays empty.")
+                  .arg(m_listName.isEmpty() ? QStringLiteral("list") : m_listName, m_directory, problem));
     }
     m_state = DatasetState::Browse;
     const bool any = hasRows();

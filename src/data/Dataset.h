@@ -82,6 +82,8 @@ public:
 
     void open();
     void close();
+    // Raises, in words, that the list is not available when the dataset could not be opened.
+    void requireOpen() const { checkActive(); }
     bool isActive() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
@@ -192,6 +194,8 @@ protected:
     void buildFields();
     // The table whose structure gives the fields their types; by default the one posted to.
     virtual const schema::TableDef* structureSource() const { return m_table; }
+    // Checks, when the dataset opens, that its source can be read; raises when not.
+    virtual void probeSource() { }
     // Forgets the cached values of one row, so that they are read again when next shown.
     virtual void forgetRow(qint64 key) = 0;
     void raise(const QString& message) const;

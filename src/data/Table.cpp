@@ -64,6 +64,16 @@ QString Table::orderBy() const
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
+void Table::probeSource()
+{
+    // Every column of the first row: a missing table or column, or an unreadable file, shows here.
+    Connection& db = connection();
+    QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(m_store.selectList(), m_store.tableName()));
+    execPrepared(query);
+    query.next();
+    query.finish();
+}
+
 void Table::loadRows()
 {
     // Keys are read when the list is first used; until then only whether it has rows.

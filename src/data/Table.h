@@ -34,6 +34,7 @@ protected:
     bool rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>& changedColumns) override;
     QStringList columnNames() const override { return m_store.columns(); }
     void forgetRow(qint64 key) override { m_store.forget(key); }
+    void probeSource() override;
     void reloadKeeping(std::optional<qint64> key, int oldRow) override;
     int findRow(const Field& field, const QVariant& value) override;
     void dropCaches() override;

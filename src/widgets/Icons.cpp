@@ -111,7 +111,17 @@ void draw(QPainter& p, Glyph g)
         p.drawLine(QPointF(13, 20), QPointF(20, 27));
         p.drawLine(QPointF(27, 20), QPointF(20, 27));
         break;
-    case Glyph::Complete:
+    case Glyph::Complete: {
+        // A job sheet with a tick: the service job is done.
+        p.setBrush(QColor(0xf4, 0xf1, 0xe4));
+        p.drawRoundedRect(QRectF(8, 6, 24, 30), 2, 2);
+        p.setBrush(kInk);
+        p.drawRect(QRectF(15, 3, 10, 5));
+        p.setPen(QPen(kAccent, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(13, 22), QPointF(18, 28));
+        p.drawLine(QPointF(18, 28), QPointF(27, 15));
+        break;
+    }
     case Glyph::Post:
         p.setPen(QPen(kAccent, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(QPointF(8, 21), QPointF(16, 30));

@@ -29,7 +29,6 @@ TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_module(module)
 {
     ui->setupUi(this);
-    setFont(QFont(QStringLiteral("Arial"), 8));
     closeDraw = [] { return int(QRandomGenerator::global()->bounded(3)); };
 
     setUpBars();
@@ -52,8 +51,11 @@ TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
         [this] { guarded([this] { pgComputerDetailsChange(); }); });
     connect(ui->pgSoftwareDetails, &QTabWidget::currentChanged, this,
         [this] { guarded([this] { pgSoftwareDetailsChange(); }); });
-    connect(ui->dxSideBar1, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem* item) { guarded([this, item] { dxSideBar1ItemClick(item); }); });
+    // The side bar follows the mouse and the keyboard alike.
+    connect(ui->dxSideBar1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            guarded([this, item] { dxSideBar1ItemClick(item); });
+    });
     ui->tabServicing->installEventFilter(this);
 
     guarded([this] { FormCreate(); });
@@ -321,9 +323,32 @@ void TfrmMain::setNewPicture(int index)
     ui->dxBarButtonNew->setIcon(m_newPictures[std::size_t(index)]);
 }
 
+namespace {
+
+// Lists are re-read only where they could be opened: a list that could not be read stays
+// empty, and its commands are unavailable, rather than failing again at every page change.
+void refreshIfOpen(Dataset* dataset)
+{
+    if (dataset->isActive())
+        dataset->refresh();
+}
+
+void reopenIfOpen(Dataset* dataset)
+{
+    if (dataset->isActive()) {
+        dataset->close();
+        dataset->open();
+    }
+}
+
+} // namespace
+
 void TfrmMain::pgMainChange()
 {
-    ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
+    {
+        const QSignalBlocker blocker(ui->dxSideBar1);
+        ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
+    }
     ui->dxBarButtonPrint->setVisible(true);
     ui->dxBarButtonPreview->setVisible(true);
     ui->dxBarButtonNew->setVisible(true);
@@ -337,11 +362,10 @@ void TfrmMain::pgMainChange()
         ui->dxBarButtonChooseTemplate->setVisible(true);
         ui->dxBarButtonService->setVisible(true);
         tidyToolbar();
-        m->tblComputers->refresh();
+        refreshIfOpen(m->tblComputers);
         break;
     case SpareParts:
-        m->qryParts->close();
-        m->qryParts->open();
+        reopenIfOpen(m->qryParts);
         setNewPicture(1);
         setNavigatorSource(m->srcParts);
         ui->dxBarButtonChooseTemplate->setVisible(true);
@@ -349,25 +373,23 @@ void TfrmMain::pgMainChange()
         ui->btnMovePart->setVisible(true);
         break;
     case Software:
-        m->tblProducts->refresh();
+        refreshIfOpen(m->tblProducts);
         setNewPicture(2);
         setNavigatorSource(m->srcProducts);
         ui->dxBarButtonChooseTemplate->setVisible(false);
         ui->dxBarButtonService->setVisible(true);
         break;
     case Vendors:
-        m->tblVendors->refresh();
+        refreshIfOpen(m->tblVendors);
         setNewPicture(4);
         setNavigatorSource(m->srcVendors);
         ui->dxBarButtonChooseTemplate->setVisible(false);
         ui->dxBarButtonService->setVisible(false);
         break;
     case Servicing:
-        m->tblInService->refresh();
-        m->qryServiceCheck->close();
-        m->qryServiceCheck->open();
-        m->qryServiceDue->close();
-        m->qryServiceDue->open();
+        refreshIfOpen(m->tblInService);
+        reopenIfOpen(m->qryServiceCheck);
+        reopenIfOpen(m->qryServiceDue);
         setNewPicture(5);
         setNavigatorSource(m->srcService);
         ui->dxBarButtonService->setVisible(false);
@@ -379,11 +401,21 @@ void TfrmMain::pgMainChange()
     default:
         break;
     }
-    // "New" and "Delete" act where their page's command exists.
-    const bool vendors = ui->pgMain->currentIndex() == Vendors;
-    ui->dxBarButtonNew->setEnabled(vendors);
-    ui->dxBarButtonDelete->setEnabled(vendors);
+    updateCommands();
     tidyToolbar();
+}
+
+void TfrmMain::updateCommands()
+{
+    // "New" and "Delete" act where their page's command exists and its list could be read;
+    // where the page has no new-record command of its own, "New" opens its menu of kinds.
+    const bool vendors = ui->pgMain->currentIndex() == Vendors;
+    const bool vendorList = m_module->tblVendors->isActive();
+    ui->btnNewVendor->setEnabled(vendorList);
+    ui->dxBarButtonNew->setEnabled(vendorList);
+    if (auto* button = qobject_cast<QToolButton*>(ui->Standard->widgetForAction(ui->dxBarButtonNew)))
+        button->setPopupMode(vendors ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+    ui->dxBarButtonDelete->setEnabled(vendors && vendorList);
 }
 
 void TfrmMain::tidyToolbar()
@@ -437,8 +469,13 @@ void TfrmMain::setNavigatorSource(DataSource* source)
 void TfrmMain::updateNavigator()
 {
     Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr;
-    const bool active = d && d->isActive();
-    const int count = active ? d->rowCount() : 0;
+    bool active = d && d->isActive();
+    int count = 0;
+    try {
+        count = active ? d->rowCount() : 0;
+    } catch (const std::exception&) {
+        active = false; // a list that cannot be read offers no moves
+    }
     const int row = active ? d->currentRow() : -1;
     const bool editing = active && d->isEditing();
     ui->dxBarDBNavFirst->setEnabled(active && row > 0);
@@ -480,20 +517,27 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    // An edit still open in the detail controls is saved rather than lost; if it cannot
-    // be saved the window stays open so that the user can correct or cancel it.
-    bool settled = true;
-    guarded([&] {
-        for (Dataset* d : m_module->datasets())
-            if (d->isActive())
-                d->checkBrowseMode();
-    });
-    for (Dataset* d : m_module->datasets())
-        if (d->isEditing())
-            settled = false;
-    if (!settled) {
-        event->ignore();
-        return;
+    // An edit still open in the detail controls is saved rather than lost. One that cannot
+    // be saved is shown on its page, and the user chooses to discard it or go back to it.
+    for (Dataset* d : m_module->datasets()) {
+        if (!d->isEditing())
+            continue;
+        try {
+            d->checkBrowseMode();
+        } catch (const std::exception&) {
+            const QString problem = exceptionMessage(std::current_exception());
+            const QString record = d->currentRecordName();
+            const QString page = showPageOf(d);
+            const QString question =
+                QStringLiteral("The changes to %1 on the %2 page cannot be saved:\n\n%3\n\nClick OK to discard "
+                               "these changes and close, or Cancel to go back to them.")
+                    .arg(record, page, problem);
+            if (ShowNotice(question, true) == 2) {
+                event->ignore();
+                return;
+            }
+            d->cancel();
+        }
     }
     if (closeDraw() == 0) {
         TfrmUpgradeNotice notice(this);
@@ -501,6 +545,27 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     m_placement->save();
     event->accept();
+    Q_EMIT closed();
+}
+
+QString TfrmMain::showPageOf(Dataset* dataset)
+{
+    const TmodMain* m = m_module;
+    int page = Machines;
+    if (dataset == m->qryParts)
+        page = SpareParts;
+    else if (dataset == m->tblProducts || dataset == m->tblMedia)
+        page = Software;
+    else if (dataset == m->tblVendors || dataset == m->tblVendorList)
+        page = Vendors;
+    else if (dataset == m->tblInService)
+        page = Servicing;
+    if (ui->pgMain->currentIndex() != page) {
+        const QSignalBlocker blocker(ui->pgMain);
+        ui->pgMain->setCurrentIndex(page);
+        guarded([this] { pgMainChange(); });
+    }
+    return ui->dxSideBar1->item(page)->text();
 }
 
 void TfrmMain::ShowAbout()

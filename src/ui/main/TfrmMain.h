@@ -7,6 +7,7 @@
 #include <vector>
 
 class DataSource;
+class Dataset;
 class FormPlacement;
 class QAction;
 class QListWidgetItem;
@@ -57,6 +58,9 @@ public:
 
     std::unique_ptr<Ui::TfrmMain> ui;
 
+Q_SIGNALS:
+    void closed(); // the window closed: the program ends
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +73,9 @@ private:
     void updateNavigator();
     void setNewPicture(int index);
     void tidyToolbar();
+    void updateCommands();
+    // Brings forward the page that lists a dataset's rows; returns the page's name.
+    QString showPageOf(Dataset* dataset);
 
     TmodMain* m_module;
     FormPlacement* m_placement = nullptr;

@@ -46,14 +46,18 @@ void TfrmMain::btnNewVendorClick()
 void TfrmMain::btnDeletevendorClick()
 {
     Table* vendors = m_module->tblVendors;
+    vendors->requireOpen();
     if (vendors->isEmpty()) {
         ShowNotice(QStringLiteral("You must select a vendor to delete."), false);
     } else if (ShowNotice(
                    QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"),
                    true) != 2) {
         const qint32 key = vendors->value(QStringLiteral("ID")).toInt();
+        // The library is loaded first: if it cannot be, the changes typed into the row stay.
+        StoreLibrary library(QStringLiteral("VendorKeeper"));
+        library.entry("QN_Vendors_DeleteVendor");
         vendors->cancel(); // changes typed into a vendor being deleted are moot
-        callStore("VendorKeeper", "QN_Vendors_DeleteVendor", key);
+        library.call<void>("QN_Vendors_DeleteVendor", key);
     }
     vendors->refresh();
 }
@@ -61,9 +65,10 @@ void TfrmMain::btnDeletevendorClick()
 void TfrmMain::EditVendor()
 {
     Table* vendors = m_module->tblVendors;
-    if (vendors->isEmpty())
+    if (!vendors->isActive() || vendors->isEmpty())
         return;
-    // The change reaches the list with the data module's next periodic refresh.
+    // What was typed into the page is saved first, so the dialog starts from it.
+    vendors->checkBrowseMode();
     ShowEditVendorDialog(this, vendors->value(QStringLiteral("ID")).toInt());
 }
 

@@ -1,5 +1,6 @@
 #include "TestInventory.h"
 #include "app/Help.h"
+#include "app/Notice.h"
 #include "app/Seams.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
@@ -281,6 +282,46 @@ private Q_SLOTS:
         u.dxBarDBNavPost->trigger();
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), -1);
         QCOMPARE(vendor->text(), QString());
+    }
+
+    void aStartOnAnIncompleteInventoryShowsOneErrorAndEmptyLists_data()
+    {
+        QTest::addColumn<bool>("noDatabase");
+        QTest::addColumn<QString>("firstError");
+        QTest::newRow("table missing") << false << QStringLiteral("The list of parts could not be read");
+        QTest::newRow("no database") << true << QStringLiteral("There is no inventory database");
+    }
+    void aStartOnAnIncompleteInventoryShowsOneErrorAndEmptyLists()
+    {
+        QFETCH(bool, noDatabase);
+        QFETCH(QString, firstError);
+        window.reset();
+        module.reset();
+        Connection::closeShared();
+        TempDir empty;
+        if (noDatabase)
+            TestEnvironment::writeSetting(QStringLiteral("Network Directory"), empty.path());
+        else
+            sql("DROP TABLE Components");
+        seams::ScopedRecorder seam;
+        module = std::make_unique<TmodMain>();
+        guarded([&] { module->modMainCreate(); });
+        makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (int page : {1, 2, 3, 4, 0})
+            clickSideBar(page);
+        QCoreApplication::processEvents();
+        QCOMPARE(seam->errors.size(), 1);
+        QVERIFY2(seam->errors[0].startsWith(firstError), qPrintable(seam->errors[0]));
+        QVERIFY2(!seam->errors[0].contains(QStringLiteral("tbl")), qPrintable(seam->errors[0]));
+        QCOMPARE(window->ui->grdComputer->model()->rowCount(), 0);
+        QVERIFY(!window->ui->dxBarButtonNew->isEnabled());
+        clickSideBar(3);
+        QVERIFY(!window->ui->dxBarButtonDelete->isEnabled());
+        guarded([this] { window->btnDeletevendorClick(); });
+        QCOMPARE(seam->errors.last(), QStringLiteral("The vendor list is not available: the inventory could not be read."));
+        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), inventory->path());
     }
 
     void servicingListsShareTheWidth_data()
