@@ -7,22 +7,30 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QShortcut>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kHelpContextProperty = "helpContext";
 
-// The help window: one per program, reused for every request.
+// The help window of one window: a window of its own that belongs to the window it helps,
+// so it stays usable above a modal dialog and goes when that window goes.
 class HelpWindow : public QWidget {
 public:
-    HelpWindow() : QWidget(nullptr, Qt::Window)
+    explicit HelpWindow(QWidget* host) : QWidget(host, Qt::Window)
     {
+        if (!host)
+            setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("frmHelp"));
         setWindowTitle(QStringLiteral("Quarrin Vozi Help"));
         resize(640, 560);
@@ -36,6 +44,8 @@ public:
         connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
         connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
         connect(close, &QPushButton::clicked, this, &QWidget::close);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
         back->setEnabled(false);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(contents);
@@ -68,10 +78,37 @@ public:
     QTextBrowser* browser;
 };
 
-QPointer<HelpWindow>& helpWindow()
+// Places a new help window beside the window it helps: to its right where the screen has
+// room, else to its left, else over its right-hand side.
+void placeBeside(QWidget* help, const QWidget* host)
 {
-    static QPointer<HelpWindow> window;
-    return window;
+    if (!host)
+        return;
+    const QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = host->frameGeometry();
+    QSize size = help->size().boundedTo(area.size());
+    help->resize(size);
+    int x = frame.right() + 1;
+    if (x + size.width() > area.right())
+        x = frame.left() - size.width();
+    if (x < area.left())
+        x = std::max(area.left(), area.right() + 1 - size.width());
+    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    help->move(x, y);
+}
+
+// The window a help request is for: the modal dialog in front, else the active window.
+QWidget* helpHost()
+{
+    QWidget* host = QApplication::activeModalWidget();
+    if (!host)
+        host = QApplication::activeWindow();
+    if (host && host->objectName() == QLatin1String("frmHelp"))
+        host = host->parentWidget();
+    return host ? host->window() : nullptr;
 }
 
 class HelpKeyFilter : public QObject {
@@ -121,9 +158,13 @@ void ShowHelpContext(int context)
         seam.helpContexts << context;
         return;
     }
-    if (!helpWindow())
-        helpWindow() = new HelpWindow;
-    helpWindow()->showContext(context);
+    QWidget* host = helpHost();
+    auto* window = host ? host->findChild<HelpWindow*>(QStringLiteral("frmHelp"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!window) {
+        window = new HelpWindow(host);
+        placeBeside(window, host);
+    }
+    window->showContext(context);
 }
 
 void setHelpContext(QWidget* control, int context)
