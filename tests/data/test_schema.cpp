@@ -2,6 +2,7 @@
 #include "app/AppError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SessionRegistry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <vector>
 
 namespace {
@@ -377,6 +380,35 @@ TEST(Connection, OpensOnlyAnExistingDatabase)
     execPrepared(query);
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+TEST(SessionRegistryFolder, IsMadeOnlyInsideAnExistingDataDirectory)
+{
+    TempDir dir;
+    const QString mistyped = dir.filePath(QStringLiteral("inventroy"));
+    EXPECT_FALSE(registerSession(sessionFolder(mistyped)));
+    EXPECT_FALSE(QFileInfo::exists(mistyped));
+
+    ASSERT_TRUE(registerSession(sessionFolder(dir.path()) + u'/'));
+    EXPECT_TRUE(QFileInfo(sessionFolder(dir.path())).isDir());
+    EXPECT_EQ(countSessions(sessionFolder(dir.path())), 1);
+    unregisterSession();
+    EXPECT_EQ(countSessions(sessionFolder(mistyped)), 0);
+}
+
+TEST(SessionRegistryFolder, CountsCopiesOfOtherAccounts)
+{
+    // Another account's registration: a lock file this user may only read.
+    TempDir dir;
+    const QString folder = sessionFolder(dir.path());
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString other = QDir(folder).filePath(QStringLiteral("otherhost-7.lock"));
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_CREAT, 0444);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(countSessions(folder), 1);
+    ::close(fd);
+    EXPECT_EQ(countSessions(folder), 0);
 }
 
 } // namespace
