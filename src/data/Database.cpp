@@ -128,6 +128,25 @@ bool mayWrite(const QString& path)
 
 const char* const kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The journal mode the database file records, read through SQLite: reading the file
+// directly would drop this process's SQLite locks on it when the file is closed.
+JournalMode journalModeOf(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // The mode shows once the file has been read.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return JournalMode::Unknown;
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next())
+        return JournalMode::Unknown;
+    const QString mode = query.value(0).toString().toLower();
+    if (mode == QLatin1String("wal"))
+        return JournalMode::WriteAheadLog;
+    if (mode == QLatin1String("delete") || mode == QLatin1String("truncate") || mode == QLatin1String("persist"))
+        return JournalMode::Rollback;
+    return JournalMode::Unknown;
+}
+
 QString walOnShareMessage(const QString& dataDirectory)
 {
     return QStringLiteral(
@@ -186,19 +205,15 @@ void setNetworkFileSystemProbe(std::function<bool(const QString& directory)> pro
 
 JournalMode inventoryJournalMode(const QString& dataDirectory)
 {
-    QFile file(databaseFilePath(dataDirectory));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!databaseExists(dataDirectory))
         return JournalMode::Unknown;
-    // Bytes 18 and 19 of the header: the format versions for writing and reading the file,
-    // 1 with a rollback journal and 2 with a write-ahead log.
-    const QByteArray header = file.read(20);
-    if (header.size() < 20 || !header.startsWith("SQLite format 3"))
+    ScopedDatabase scoped(QStringLiteral("mode-query"));
+    try {
+        openSqlite(scoped.db(), databaseFilePath(dataDirectory), OpenMode::ReadOnly);
+    } catch (const AppError&) {
         return JournalMode::Unknown;
-    if (header[18] == 1 && header[19] == 1)
-        return JournalMode::Rollback;
-    if (header[18] == 2 && header[19] == 2)
-        return JournalMode::WriteAheadLog;
-    return JournalMode::Unknown;
+    }
+    return journalModeOf(scoped.db());
 }
 
 void setInventoryJournalMode(const QString& dataDirectory, JournalMode mode)
@@ -536,9 +551,6 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
                                       "\"qvozi init %1\", or point the setting \"Network Directory\" at the folder "
                                       "that holds the inventory.")
                            .arg(dataDirectory, file));
-    // The journal mode belongs to the inventory: it is checked here, never switched.
-    if (inventoryJournalMode(dataDirectory) == JournalMode::WriteAheadLog && isOnNetworkFileSystem(dataDirectory))
-        throw AppError(walOnShareMessage(dataDirectory));
     m_readOnlyReason = inventoryReadOnlyReason(dataDirectory);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     try {
@@ -558,6 +570,13 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
         if (!m_readOnlyReason.isEmpty())
             throw AppError(readOnlyMessage(dataDirectory, m_readOnlyReason));
         throw;
+    }
+    // The journal mode belongs to the inventory: it is checked here, never switched.
+    if (isOnNetworkFileSystem(dataDirectory) && journalModeOf(db) == JournalMode::WriteAheadLog) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw AppError(walOnShareMessage(dataDirectory));
     }
 }
 

@@ -32,7 +32,7 @@ void setNetworkFileSystemProbe(std::function<bool(const QString& directory)> pro
 // which every copy can share over a network, or a write-ahead log, faster but only for
 // copies on the computer whose disk holds it.
 enum class JournalMode { Unknown, Rollback, WriteAheadLog };
-// The mode recorded in the database file itself; Unknown when it cannot be read.
+// The mode recorded in the database file; Unknown when it cannot be read.
 JournalMode inventoryJournalMode(const QString& dataDirectory);
 // Switches the inventory's mode. Raises AppError when another copy has it open, when the
 // write-ahead log is asked for on a network share, or when it cannot be switched.

@@ -674,6 +674,42 @@ TEST(JournalMode, IsNotSwitchedWhileAnotherConnectionHasTheInventoryOpen)
     EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
 }
 
+// Whether this process holds the write lock on the database file, as another process
+// sees it (SQLite's reserved byte; a process never sees its own locks).
+bool writeLockHeld(const QString& dir)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(QFile::encodeName(databaseFilePath(dir)).constData(), O_RDWR);
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001;
+        lock.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(JournalMode, LookingAtItKeepsTheLocksThisProcessHolds)
+{
+    // Closing any file of the database in a process drops every lock SQLite holds on it there.
+    TempDir dir;
+    createInventory(dir.path());
+    setInventoryJournalMode(dir.path(), JournalMode::Rollback);
+    Connection writer(dir.path(), QStringLiteral("writer"));
+    writer.transaction();
+    ASSERT_TRUE(writeLockHeld(dir.path()));
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::Rollback);
+    Connection(dir.path(), QStringLiteral("another-here"));
+    EXPECT_TRUE(writeLockHeld(dir.path()));
+    writer.rollback();
+    EXPECT_FALSE(writeLockHeld(dir.path()));
+}
+
 // Permission bits mean nothing to root, who may write anything.
 #define SKIP_FOR_ROOT()                                                                                                \
     if (::geteuid() == 0)                                                                                              \
