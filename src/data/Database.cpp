@@ -610,6 +610,8 @@ int& busyTimeoutSetting()
     return milliseconds;
 }
 
+std::atomic<quint64> g_busyRetries{0};
+
 } // namespace
 
 int Connection::busyTimeout()
@@ -664,6 +666,7 @@ void Connection::write(const std::function<void()>& work)
             throw AppError(isBusy(error) ? QStringLiteral("The inventory database is busy: another user is saving "
                                                           "changes. Nothing was saved; please try again in a moment.")
                                          : QStringLiteral("Database error: %1").arg(errorText(error)));
+        ++g_busyRetries;
         QThread::msleep(pause);
         pause *= 4;
     }
@@ -680,6 +683,11 @@ void Connection::write(const std::function<void()>& work)
         throw;
     }
     ++m_localChanges;
+}
+
+quint64 Connection::busyRetries()
+{
+    return g_busyRetries;
 }
 
 qint64 Connection::dataVersion() const

@@ -92,6 +92,8 @@ public:
     void write(const std::function<void()>& work);
     // Why this connection may only read; empty when it may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
+    // How often a write found the database busy and tried again, in this process so far.
+    static quint64 busyRetries();
 
     // Changes to the database since this connection opened: SQLite's data_version counts
     // commits by other connections, and the local counter this connection's own writes.
