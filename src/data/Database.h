@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppError.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -17,15 +19,52 @@ QString databaseFilePath(const QString& dataDirectory);
 
 bool databaseExists(const QString& dataDirectory);
 
-// True when the directory lies on a network file system, where SQLite's WAL mode is unsafe.
+// True for the file-system types (statfs f_type) of network and user-space file systems,
+// on which the write-ahead log of SQLite cannot be shared safely.
+bool isNetworkFileSystemType(unsigned long type);
+// True when the directory lies on such a file system.
 bool isOnNetworkFileSystem(const QString& directory);
+// Test seam: decides instead of the file system whether a directory is on a network share;
+// an empty function restores the real check.
+void setNetworkFileSystemProbe(std::function<bool(const QString& directory)> probe);
+
+// How the inventory keeps its changes until they are written for good: a rollback journal,
+// which every copy can share over a network, or a write-ahead log, faster but only for
+// copies on the computer whose disk holds it.
+enum class JournalMode { Unknown, Rollback, WriteAheadLog };
+// The mode recorded in the database file; Unknown when it cannot be read.
+JournalMode inventoryJournalMode(const QString& dataDirectory);
+// Switches the inventory's mode. Raises AppError when another copy has it open, when the
+// write-ahead log is asked for on a network share, or when it cannot be switched.
+void setInventoryJournalMode(const QString& dataDirectory, JournalMode mode);
+
+// Why this user cannot change the inventory (the file, a file SQLite keeps beside it, or the
+// folder where SQLite makes those files is not writable for them); empty when they can.
+QString inventoryReadOnlyReason(const QString& dataDirectory);
+// The message for an inventory that is read-only for this user.
+QString readOnlyMessage(const QString& dataDirectory, const QString& reason);
+
+// Raised when a new inventory would replace one that already exists.
+class InventoryExistsError : public AppError {
+public:
+    using AppError::AppError;
+};
 
 // Creates the database of the twelve tables in the directory (made if needed), all or
-// nothing. Raises AppError when the directory already holds a database or cannot be written.
+// nothing: it is built under a temporary name and put in place only if no database has
+// appeared there meanwhile. The file is made as the user's umask allows and takes the
+// group that the folder gives it. Raises InventoryExistsError when the directory already
+// holds a database, and AppError when it cannot be written. Interrupted by a signal, it
+// leaves nothing behind; a creation that was killed outright leaves its temporary file
+// locked by nobody, and the next creation removes it.
 void createInventory(const QString& dataDirectory);
+// Test seam: called while a new inventory is being built, before it is put in place.
+void setInventoryBuildHook(std::function<void()> hook);
 
 // One named connection to the database of a data directory, removed again when destroyed.
-// The database must exist: opening never creates a file.
+// The database must exist: opening never creates a file, and never changes the inventory's
+// journal mode. An inventory with a write-ahead log on a network share is refused with a
+// message that says how to switch it; one that this user may not change opens for reading.
 class Connection {
 public:
     Connection(const QString& dataDirectory, const QString& connectionName);
@@ -49,7 +88,12 @@ public:
 
     // Runs the writes of `work` in one transaction that holds the write lock from its start,
     // retrying a while when another user holds it; commits, or rolls back and rethrows.
+    // Raises the read-only message at once on an inventory this user cannot change.
     void write(const std::function<void()>& work);
+    // Why this connection may only read; empty when it may write.
+    const QString& readOnlyReason() const { return m_readOnlyReason; }
+    // How often a write found the database busy and tried again, in this process so far.
+    static quint64 busyRetries();
 
     // Changes to the database since this connection opened: SQLite's data_version counts
     // commits by other connections, and the local counter this connection's own writes.
@@ -68,6 +112,7 @@ public:
 private:
     QString m_name;
     QString m_directory;
+    QString m_readOnlyReason;
     quint64 m_localChanges = 0;
 };
 

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,14 +26,23 @@ Registration& current()
 
 } // namespace
 
+QString sessionFolder(const QString& dataDirectory)
+{
+    return QDir(dataDirectory).filePath(QStringLiteral(".users"));
+}
+
 bool registerSession(const QString& folder)
 {
     unregisterSession();
-    if (!QDir().mkpath(folder))
+    // One level only, with the permissions the umask allows: the data directory must exist.
+    const QString cleaned = QDir::cleanPath(folder);
+    if (::mkdir(QFile::encodeName(cleaned).constData(), 0777) != 0 && errno != EEXIST)
         return false;
-    const QString path = QDir(folder).filePath(
+    if (!QFileInfo(cleaned).isDir())
+        return false;
+    const QString path = QDir(cleaned).filePath(
         QStringLiteral("%1-%2.lock").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid()));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -59,11 +70,12 @@ int countSessions(const QString& folder)
     const QStringList files = dir.entryList({QStringLiteral("*.lock")}, QDir::Files);
     for (const QString& name : files) {
         const QString path = dir.filePath(name);
-        if (path == current().path) {
+        if (QDir::cleanPath(path) == QDir::cleanPath(current().path)) {
             ++count;
             continue;
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        // Reading is enough to test the lock, and works on the files of other accounts.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

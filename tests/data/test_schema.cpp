@@ -2,15 +2,24 @@
 #include "app/AppError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SessionRegistry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -377,6 +386,408 @@ TEST(Connection, OpensOnlyAnExistingDatabase)
     execPrepared(query);
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList entries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info { };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+// Sets the process's umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) { }
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+// Makes directories count as network shares for one scope.
+class PretendNetworkShare {
+public:
+    PretendNetworkShare()
+    {
+        setNetworkFileSystemProbe([](const QString&) { return true; });
+    }
+    ~PretendNetworkShare() { setNetworkFileSystemProbe({}); }
+};
+
+TEST(CreateInventory, RefusesAnEmptyDirectoryName)
+{
+    for (const QString& name : {QString(), QStringLiteral("  ")}) {
+        try {
+            createInventory(name);
+            FAIL() << "an empty name was accepted";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("No folder"))) << e.what();
+        }
+    }
+}
+
+TEST(CreateInventory, FilesFollowTheUmask)
+{
+    const struct {
+        mode_t umask;
+        mode_t file;
+        mode_t folder;
+    } cases[] = {{002, 0664, 0775}, {022, 0644, 0755}, {027, 0640, 0750}, {077, 0600, 0700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        TempDir dir;
+        const QString target = dir.filePath(QStringLiteral("made/inventory"));
+        {
+            const ScopedUmask mask(c.umask);
+            createInventory(target);
+        }
+        EXPECT_EQ(statOf(databaseFilePath(target)).st_mode & 07777, c.file);
+        EXPECT_EQ(statOf(target).st_mode & 07777, c.folder);
+        EXPECT_EQ(statOf(dir.filePath(QStringLiteral("made"))).st_mode & 07777, c.folder);
+    }
+}
+
+TEST(CreateInventory, TakesTheGroupOfASetgidFolder)
+{
+    // A group other than this user's own, which the folder can be given.
+    gid_t group = 0;
+    if (::geteuid() == 0) {
+        group = ::getegid() + 4242;
+    } else {
+        gid_t groups[256];
+        const int count = ::getgroups(256, groups);
+        for (int i = 0; i < count && group == 0; ++i)
+            if (groups[i] != ::getegid())
+                group = groups[i];
+        if (group == 0)
+            GTEST_SKIP() << "this user belongs to no second group to give the folder";
+    }
+    TempDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+
+    const ScopedUmask mask(002);
+    createInventory(shared);
+    const QString below = QDir(shared).filePath(QStringLiteral("below"));
+    createInventory(below);
+    for (const QString& file : {databaseFilePath(shared), databaseFilePath(below)}) {
+        EXPECT_EQ(statOf(file).st_gid, group) << file.toStdString();
+        EXPECT_EQ(statOf(file).st_mode & 0777, 0664u) << file.toStdString();
+    }
+    EXPECT_EQ(statOf(below).st_gid, group);
+    EXPECT_TRUE(statOf(below).st_mode & S_ISGID);
+}
+
+// Runs createInventory in a child process that stops while it builds, until the test
+// sends it a signal.
+class PausedCreation {
+public:
+    explicit PausedCreation(const QString& directory)
+    {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const int ready = fds[1];
+            setInventoryBuildHook([ready] {
+                const char byte = 'x';
+                (void)::write(ready, &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+            try {
+                createInventory(directory);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::close(fds[1]);
+        char byte = 0;
+        m_building = ::read(fds[0], &byte, 1) == 1;
+        ::close(fds[0]);
+    }
+    ~PausedCreation()
+    {
+        if (m_pid > 0)
+            stop(SIGKILL);
+    }
+    bool building() const { return m_building; }
+    // Sends the signal and returns the one the child ended by (0 when it exited).
+    int stop(int signal)
+    {
+        ::kill(m_pid, signal);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_building = false;
+};
+
+bool holdsBuildFiles(const QStringList& names)
+{
+    for (const QString& name : names)
+        if (name.startsWith(QStringLiteral(".QuarrinVozi.sqlite.new-")))
+            return true;
+    return false;
+}
+
+TEST(CreateInventory, AnInterruptedCreationLeavesNothingAndAKilledOneIsCleanedUpNextTime)
+{
+    const QStringList onlyTheDatabase{QLatin1String(kDatabaseFileName)};
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        PausedCreation creation(dir.path());
+        ASSERT_TRUE(creation.building());
+        EXPECT_TRUE(holdsBuildFiles(entries(dir.path())));
+        EXPECT_EQ(creation.stop(signal), signal);
+        EXPECT_FALSE(databaseExists(dir.path()));
+        // Only a kill that cannot be caught leaves its file, for the next creation to remove.
+        EXPECT_EQ(holdsBuildFiles(entries(dir.path())), signal == SIGKILL)
+            << entries(dir.path()).join(u' ').toStdString();
+        createInventory(dir.path());
+        EXPECT_EQ(entries(dir.path()), onlyTheDatabase);
+    }
+}
+
+TEST(CreateInventory, LeavesTheFilesOfACreationStillRunningAndRefusesToReplaceItsResult)
+{
+    TempDir dir;
+    PausedCreation creation(dir.path());
+    ASSERT_TRUE(creation.building());
+    createInventory(dir.path());
+    EXPECT_TRUE(holdsBuildFiles(entries(dir.path())));
+    const QByteArray ours = fileHash(databaseFilePath(dir.path()));
+    EXPECT_EQ(creation.stop(SIGTERM), SIGTERM);
+    EXPECT_EQ(entries(dir.path()), QStringList{QLatin1String(kDatabaseFileName)});
+
+    // A creation that finds the name taken when it is done changes nothing.
+    try {
+        createInventory(dir.path());
+        FAIL() << "a second database replaced the first";
+    } catch (const InventoryExistsError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("already holds"))) << e.what();
+    }
+    EXPECT_EQ(fileHash(databaseFilePath(dir.path())), ours);
+}
+
+TEST(NetworkFileSystem, TellsSharesFromLocalDisksByTheirType)
+{
+    const std::pair<unsigned long, bool> cases[] = {
+        {0x6969, true}, // NFS
+        {0x517B, true}, // SMB
+        {0xFF534D42, true}, // CIFS
+        {0xFE534D42, true}, // SMB2
+        {0x65735546, true}, // FUSE
+        {0x01021997, true}, // 9p
+        {0x00C36400, true}, // CephFS
+        {0x5346414F, true}, // AFS
+        {0x6B414653, true}, // kAFS
+        {0x786F4256, true}, // vboxsf
+        {0xFFFFFFFFFF534D42, true}, // CIFS read from a signed 32-bit field
+        {0xEF53, false}, // ext2/3/4
+        {0x01021994, false}, // tmpfs
+        {0x58465342, false}, // XFS
+        {0x9123683E, false}, // Btrfs
+        {0x794C7630, false}, // overlayfs
+        {0x564C0000, false}, // no such file system
+        {0, false},
+    };
+    for (const auto& [type, network] : cases)
+        EXPECT_EQ(isNetworkFileSystemType(type), network) << std::hex << type;
+}
+
+TEST(JournalMode, AnInventoryMadeOnAShareNeverUsesTheWriteAheadLog)
+{
+    TempDir dir;
+    {
+        const PretendNetworkShare share;
+        createInventory(dir.path());
+        Connection connection(dir.path(), QStringLiteral("on-share"));
+        connection.write(
+            [&] { connection.exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')")); });
+    }
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::Rollback);
+    EXPECT_EQ(Sqlite(databaseFilePath(dir.path())).value("PRAGMA journal_mode"), "delete");
+}
+
+TEST(JournalMode, OpeningNeverSwitchesItAndAWriteAheadLogOnAShareIsRefusedWithWhatToDo)
+{
+    TempDir dir;
+    createInventory(dir.path());
+    ASSERT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
+    {
+        // Another copy on the computer that holds the disk has it open.
+        Connection local(dir.path(), QStringLiteral("local-copy"));
+        const PretendNetworkShare share;
+        try {
+            Connection remote(dir.path(), QStringLiteral("share-copy"));
+            FAIL() << "opened a write-ahead log on a share";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("qvozi share %1").arg(dir.path()))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("PRAGMA"))) << e.what();
+        }
+        EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
+    }
+
+    // Switched to the share-safe mode, it opens on the share, and the mode stays put when
+    // a copy on a local disk opens it.
+    setInventoryJournalMode(dir.path(), JournalMode::Rollback);
+    {
+        const PretendNetworkShare share;
+        Connection remote(dir.path(), QStringLiteral("share-copy"));
+        EXPECT_THROW(setInventoryJournalMode(dir.path(), JournalMode::WriteAheadLog), AppError);
+    }
+    Connection local(dir.path(), QStringLiteral("local-copy"));
+    local.write([&] { local.exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')")); });
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::Rollback);
+}
+
+TEST(JournalMode, IsNotSwitchedWhileAnotherConnectionHasTheInventoryOpen)
+{
+    TempDir dir;
+    createInventory(dir.path());
+    {
+        Connection other(dir.path(), QStringLiteral("other-copy"));
+        QSqlQuery read = other.prepare(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
+        execPrepared(read);
+        EXPECT_THROW(setInventoryJournalMode(dir.path(), JournalMode::Rollback), AppError);
+        EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
+    }
+    setInventoryJournalMode(dir.path(), JournalMode::Rollback);
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::Rollback);
+    setInventoryJournalMode(dir.path(), JournalMode::WriteAheadLog);
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
+}
+
+// Whether this process holds the write lock on the database file, as another process
+// sees it (SQLite's reserved byte; a process never sees its own locks).
+bool writeLockHeld(const QString& dir)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(QFile::encodeName(databaseFilePath(dir)).constData(), O_RDWR);
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001;
+        lock.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(JournalMode, LookingAtItKeepsTheLocksThisProcessHolds)
+{
+    // Closing any file of the database in a process drops every lock SQLite holds on it there.
+    TempDir dir;
+    createInventory(dir.path());
+    setInventoryJournalMode(dir.path(), JournalMode::Rollback);
+    Connection writer(dir.path(), QStringLiteral("writer"));
+    writer.transaction();
+    ASSERT_TRUE(writeLockHeld(dir.path()));
+    EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::Rollback);
+    Connection(dir.path(), QStringLiteral("another-here"));
+    EXPECT_TRUE(writeLockHeld(dir.path()));
+    writer.rollback();
+    EXPECT_FALSE(writeLockHeld(dir.path()));
+}
+
+// Permission bits mean nothing to root, who may write anything.
+#define SKIP_FOR_ROOT()                                                                                                \
+    if (::geteuid() == 0)                                                                                              \
+    GTEST_SKIP() << "runs as root, for whom no file is read-only"
+
+TEST(ReadOnlyInventory, IsReportedInWordsWhenAWriteIsRefused)
+{
+    SKIP_FOR_ROOT();
+    // The file, or the folder where the database makes its journal, is not writable.
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        TempDir dir;
+        createInventory(dir.path());
+        setInventoryJournalMode(dir.path(), JournalMode::Rollback);
+        const QString locked = folder ? dir.path() : databaseFilePath(dir.path());
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), folder ? 0555 : 0444), 0);
+        Connection connection(dir.path(), QStringLiteral("reader"));
+        EXPECT_FALSE(connection.readOnlyReason().isEmpty());
+        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
+        execPrepared(read);
+        try {
+            connection.write(
+                [&] { connection.exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')")); });
+            FAIL() << "wrote to a read-only inventory";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is read-only for you"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("write access"))) << e.what();
+        }
+        ::chmod(QFile::encodeName(locked).constData(), folder ? 0755 : 0644);
+    }
+}
+
+TEST(ReadOnlyInventory, ThatCannotEvenBeReadIsReportedWhenItOpensNotAsAPragmaError)
+{
+    SKIP_FOR_ROOT();
+    // A write-ahead log needs files beside the database that nobody has made yet.
+    TempDir dir;
+    createInventory(dir.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    try {
+        Connection connection(dir.path(), QStringLiteral("reader"));
+        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
+        execPrepared(read);
+        ADD_FAILURE() << "read an inventory whose side files cannot be made";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("is read-only for you"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("PRAGMA"))) << e.what();
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+}
+
+TEST(SessionRegistryFolder, IsMadeOnlyInsideAnExistingDataDirectory)
+{
+    TempDir dir;
+    const QString mistyped = dir.filePath(QStringLiteral("inventroy"));
+    EXPECT_FALSE(registerSession(sessionFolder(mistyped)));
+    EXPECT_FALSE(QFileInfo::exists(mistyped));
+
+    ASSERT_TRUE(registerSession(sessionFolder(dir.path()) + u'/'));
+    EXPECT_TRUE(QFileInfo(sessionFolder(dir.path())).isDir());
+    EXPECT_EQ(countSessions(sessionFolder(dir.path())), 1);
+    unregisterSession();
+    EXPECT_EQ(countSessions(sessionFolder(mistyped)), 0);
+}
+
+TEST(SessionRegistryFolder, CountsCopiesOfOtherAccounts)
+{
+    // Another account's registration: a lock file this user may only read.
+    TempDir dir;
+    const QString folder = sessionFolder(dir.path());
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString other = QDir(folder).filePath(QStringLiteral("otherhost-7.lock"));
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_CREAT, 0444);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(countSessions(folder), 1);
+    ::close(fd);
+    EXPECT_EQ(countSessions(folder), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "data/Database.h"
+#include "data/SessionRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,9 @@ TEST(QvoziHelp, EveryCommandHasHelp)
         {{"init", "--help"}, "Usage: qvozi init DIR"},
         {{"demo", "--help"}, "--seed"},
         {{"datadir", "--help"}, "Usage: qvozi datadir"},
+        {{"--help"}, "share DIR"},
+        {{"share", "--help"}, "Usage: qvozi share DIR"},
+        {{"help", "local"}, "Usage: qvozi local DIR"},
     };
     for (const auto& [args, text] : cases) {
         const ToolRun run = qvozi(args);
@@ -102,6 +107,9 @@ TEST(QvoziArguments, BadArgumentsAreRefusedWithAMessage)
         {{"frobnicate"}, "unknown command"},
         {{"init"}, "needs the directory"},
         {{"init", d, d}, "exactly one"},
+        {{"init", ""}, "empty name"},
+        {{"share"}, "needs the directory"},
+        {{"local", d, d}, "exactly one"},
         {{"demo"}, "needs the directory"},
         {{"demo", d, "--machines", "abc"}, "--machines"},
         {{"demo", d, "--machines", "0"}, "--machines"},
@@ -136,6 +144,63 @@ TEST(QvoziInit, CreatesTheDatabaseAndRefusesToOverwriteIt)
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains(QStringLiteral("already holds"))) << run.err.toStdString();
     EXPECT_EQ(marker.size(), size);
+}
+
+TEST(QvoziInit, OfSeveralRacingCreationsExactlyOneSucceeds)
+{
+    for (int round = 0; round < 5; ++round) {
+        TempDir dir;
+        const QString target = dir.filePath(QStringLiteral("inventory"));
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < 6; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->start(QStringLiteral(QVOZI_PATH), {QStringLiteral("init"), target});
+        }
+        int created = 0;
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(120000));
+            const QString err = QString::fromLocal8Bit(run->readAllStandardError());
+            if (run->exitCode() == 0) {
+                ++created;
+            } else {
+                EXPECT_EQ(run->exitCode(), 3) << err.toStdString();
+                EXPECT_TRUE(err.contains(QStringLiteral("already holds"))) << err.toStdString();
+            }
+        }
+        EXPECT_EQ(created, 1) << "round " << round;
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QLatin1String(kDatabaseFileName)});
+    }
+}
+
+TEST(QvoziShare, SwitchesTheModeOnlyWhileNobodyUsesTheInventory)
+{
+    TempDir dir;
+    const QString d = dir.path();
+    ToolRun run = qvozi({QStringLiteral("share"), d});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("no inventory"))) << run.err.toStdString();
+
+    ASSERT_EQ(qvozi({QStringLiteral("init"), d}).exitCode, 0);
+    ASSERT_EQ(inventoryJournalMode(d), JournalMode::WriteAheadLog);
+    run = qvozi({QStringLiteral("share"), d});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(inventoryJournalMode(d), JournalMode::Rollback);
+    run = qvozi({QStringLiteral("share"), d});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("already"))) << run.out.toStdString();
+
+    // A running copy of the program keeps the mode as it is.
+    ASSERT_TRUE(registerSession(sessionFolder(d)));
+    run = qvozi({QStringLiteral("local"), d});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("in use by 1 running copy"))) << run.err.toStdString();
+    EXPECT_EQ(inventoryJournalMode(d), JournalMode::Rollback);
+    unregisterSession();
+
+    run = qvozi({QStringLiteral("local"), d});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(inventoryJournalMode(d), JournalMode::WriteAheadLog);
 }
 
 TEST(QvoziDemo, NeedsAnInitialisedAndEmptyInventory)

@@ -1,10 +1,12 @@
 // qvozi: the command-line tool of Quarrin Vozi. It makes the inventory database
-// (the program itself never creates tables) and fills it with sample data.
+// (the program itself never creates tables), fills it with sample data and switches it
+// between the modes for a shared folder and for one computer's disk.
 
 #include "DemoData.h"
 #include "app/AppError.h"
 #include "app/Settings.h"
 #include "data/Database.h"
+#include "data/SessionRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +26,17 @@ The command-line tool of Quarrin Vozi, the desktop inventory of computer equipme
 Commands:
   init DIR       Create a new, empty inventory database in DIR.
   demo DIR       Fill a newly created inventory in DIR with sample data.
+  share DIR      Switch the inventory in DIR to the share-safe mode, for a folder
+                 on a network share used from several computers.
+  local DIR      Switch the inventory in DIR to the faster mode for the disk of
+                 the one computer that runs every copy of the program.
   datadir        Print the data directory the program uses.
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
 
-Exit codes: 0 success, 1 failure, 2 bad arguments, 3 refused (DIR already holds a database).
+Exit codes: 0 success, 1 failure, 2 bad arguments, 3 refused (DIR already holds a
+database, or the inventory is in use).
 )";
 
 const char* const kInitHelp = R"(Usage: qvozi init DIR
@@ -38,6 +45,32 @@ Creates the inventory database of the twelve tables in DIR (QuarrinVozi.sqlite),
 creating DIR if needed. Refuses, and changes nothing, when DIR already holds a database.
 To use it, point "Network Directory" in the settings at DIR, or use the default data
 directory (see "qvozi datadir").
+
+The files are made with the permissions your umask allows and take the group of a
+setgid folder, so for an inventory that several accounts share, make DIR's parent
+a folder of their group with the setgid bit (chmod g+ws) and use umask 002.
+An inventory made on a network share is made in the share-safe mode.
+)";
+
+const char* const kShareHelp = R"(Usage: qvozi share DIR
+
+Switches the inventory in DIR to the share-safe mode: changes are kept in a rollback
+journal, which copies of the program on several computers can share through a network
+file system (NFS, SMB/CIFS and the like). Copies that open an inventory on a network
+share that is not in this mode refuse it and ask for this command.
+
+Run it while nobody else uses the inventory: it is refused (exit code 3) while copies of
+the program are registered in DIR/.users.
+)";
+
+const char* const kLocalHelp = R"(Usage: qvozi local DIR
+
+Switches the inventory in DIR to the faster mode for the disk of one computer: changes
+are kept in a write-ahead log, which only copies of the program on that computer can
+share. Refused when DIR lies on a network share.
+
+Run it while nobody else uses the inventory: it is refused (exit code 3) while copies of
+the program are registered in DIR/.users.
 )";
 
 const char* const kDemoHelp = R"(Usage: qvozi demo DIR [--machines N] [--seed S] [--today YYYY-MM-DD]
@@ -89,15 +122,65 @@ int runInit(const QStringList& args)
                                          : QStringLiteral("init takes exactly one argument, the directory DIR."),
             kInitHelp);
     const QString dir = args[0];
-    if (databaseExists(dir)) {
-        print(stderr,
-            QStringLiteral("qvozi: %1 already holds an inventory database (%2); nothing was changed.\n")
-                .arg(dir, databaseFilePath(dir)));
+    if (dir.trimmed().isEmpty())
+        return usageError(QStringLiteral("init needs the name of a directory; an empty name was given."), kInitHelp);
+    try {
+        createInventory(dir);
+    } catch (const InventoryExistsError& e) {
+        print(stderr, QStringLiteral("qvozi: %1\n").arg(e.message()));
         return Refused;
     }
-    createInventory(dir);
     print(stdout, QStringLiteral("Created the inventory database %1\n").arg(QDir::cleanPath(databaseFilePath(dir))));
     return Ok;
+}
+
+// "share" and "local": switch the inventory's journal mode while nobody else uses it.
+int runSwitch(const QStringList& args, const QString& command, JournalMode mode, const char* help)
+{
+    if (wantsHelp(args)) {
+        print(stdout, QString::fromUtf8(help));
+        return Ok;
+    }
+    if (args.size() != 1 || args[0].startsWith(u'-') || args[0].trimmed().isEmpty())
+        return usageError(args.isEmpty()
+                ? QStringLiteral("%1 needs the directory DIR.").arg(command)
+                : QStringLiteral("%1 takes exactly one argument, the directory DIR.").arg(command),
+            help);
+    const QString dir = args[0];
+    const QString modeName = mode == JournalMode::Rollback ? QStringLiteral("the share-safe mode")
+                                                           : QStringLiteral("the mode for one computer's disk");
+    if (!databaseExists(dir)) {
+        print(stderr, QStringLiteral("qvozi: there is no inventory database in %1.\n").arg(dir));
+        return Failed;
+    }
+    if (inventoryJournalMode(dir) == mode) {
+        print(
+            stdout, QStringLiteral("The inventory in %1 is already in %2; nothing was changed.\n").arg(dir, modeName));
+        return Ok;
+    }
+    const int users = countSessions(sessionFolder(dir));
+    if (users > 0) {
+        print(stderr,
+            QStringLiteral("qvozi: the inventory in %1 is in use by %2 running %3 of Quarrin Vozi; nothing was "
+                           "changed. Ask everyone to close the program, then run \"qvozi %4 %1\" again.\n")
+                .arg(dir)
+                .arg(users)
+                .arg(users == 1 ? QStringLiteral("copy") : QStringLiteral("copies"), command));
+        return Refused;
+    }
+    setInventoryJournalMode(dir, mode);
+    print(stdout, QStringLiteral("The inventory in %1 is now in %2.\n").arg(dir, modeName));
+    return Ok;
+}
+
+int runShare(const QStringList& args)
+{
+    return runSwitch(args, QStringLiteral("share"), JournalMode::Rollback, kShareHelp);
+}
+
+int runLocal(const QStringList& args)
+{
+    return runSwitch(args, QStringLiteral("local"), JournalMode::WriteAheadLog, kLocalHelp);
 }
 
 // Reads the value of an option given as "--name VALUE" or "--name=VALUE".
@@ -217,6 +300,8 @@ int main(int argc, char* argv[])
     const std::pair<const char*, std::pair<std::function<int(const QStringList&)>, const char*>> commands[] = {
         {"init", {runInit, kInitHelp}},
         {"demo", {runDemo, kDemoHelp}},
+        {"share", {runShare, kShareHelp}},
+        {"local", {runLocal, kLocalHelp}},
         {"datadir", {runDatadir, kDatadirHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
