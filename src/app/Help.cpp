@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -40,12 +39,13 @@ public:
         auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
         auto* back = new QPushButton(QStringLiteral("&Back"), this);
         auto* close = new QPushButton(QStringLiteral("Close"), this);
+        contents->setObjectName(QStringLiteral("btnContents"));
+        back->setObjectName(QStringLiteral("btnBack"));
+        close->setObjectName(QStringLiteral("btnClose"));
         connect(contents, &QPushButton::clicked, this, [this] { showContext(130); });
         connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
         connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
         connect(close, &QPushButton::clicked, this, &QWidget::close);
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        connect(escape, &QShortcut::activated, this, &QWidget::close);
         back->setEnabled(false);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(contents);
@@ -76,6 +76,15 @@ public:
     }
 
     QTextBrowser* browser;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            close();
+        else
+            QWidget::keyPressEvent(event);
+    }
 };
 
 // Places a new help window beside the window it helps: to its right where the screen has
@@ -158,11 +167,16 @@ void ShowHelpContext(int context)
         seam.helpContexts << context;
         return;
     }
+    // One help window per window helped; one more for requests made with no window open.
+    static QPointer<HelpWindow> unowned;
     QWidget* host = helpHost();
-    auto* window = host ? host->findChild<HelpWindow*>(QStringLiteral("frmHelp"), Qt::FindDirectChildrenOnly) : nullptr;
+    HelpWindow* window = host ? host->findChild<HelpWindow*>(QStringLiteral("frmHelp"), Qt::FindDirectChildrenOnly)
+                              : unowned.data();
     if (!window) {
         window = new HelpWindow(host);
         placeBeside(window, host);
+        if (!host)
+            unowned = window;
     }
     window->showContext(context);
 }

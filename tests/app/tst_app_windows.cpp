@@ -21,6 +21,9 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -301,6 +304,35 @@ private Q_SLOTS:
         ShowHelpContext(130);
         QVERIFY(browser->document()->toPlainText().contains(QStringLiteral("help files may be missing")));
         browser->window()->close();
+    }
+
+    void helpFromAModalDialogIsUsableBesideIt()
+    {
+        setHelpFile(QStringLiteral(HELP_SOURCE_DIR));
+        QDialog dialog;
+        dialog.setGeometry(0, 0, 150, 150);
+        bool checked = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            const auto done = qScopeGuard([&] { dialog.reject(); });
+            QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+            ShowHelpContext(80);
+            auto* help = dialog.findChild<QWidget*>(QStringLiteral("frmHelp"));
+            QVERIFY(help && help->isVisible());
+            QVERIFY(help->isWindow());
+            QVERIFY2(help->x() > dialog.frameGeometry().right(), "beside the dialog, not over it");
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            // Clicks reach it while the dialog is modal, and Esc closes it.
+            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton);
+            QVERIFY(!help->isVisible());
+            ShowHelpContext(80);
+            QCOMPARE(dialog.findChildren<QWidget*>(QStringLiteral("frmHelp")).size(), 1);
+            QVERIFY(help->isVisible());
+            QTest::keyClick(help->findChild<QTextBrowser*>(QStringLiteral("txtTopic")), Qt::Key_Escape);
+            QVERIFY(!help->isVisible());
+            checked = true;
+        });
+        dialog.exec();
+        QVERIFY(checked);
     }
 
     void f1ShowsTheFocusedControlsTopic()
