@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
+#include <chrono>
 #include <tuple>
 
 namespace {
@@ -35,7 +37,12 @@ DataSource* source(QObject* parent, const char* name, Dataset* dataset)
 TmodMain::TmodMain(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("modMain"));
-    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // A monotonic clock: setting the system time back or forth never stops or rushes the refresh.
+    clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
     today = [] { return QDate::currentDate(); };
 
     tblItems = table(this, "tblItems", "Components.DB", "");
@@ -146,6 +153,7 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
 
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    RefreshTimer->setInterval(refreshInterval(1)); // until the setting is read
     connect(RefreshTimer, &QTimer::timeout, this, &TmodMain::RefreshTimerTimer);
 }
 
@@ -171,10 +179,17 @@ void TmodMain::modMainCreate()
     m_stamp = currentStamp(); // the version the lists are read from (opening fails here without a database)
     for (Dataset* d : m_datasets)
         d->open();
-    RefreshTimer->setInterval((GetRefreshRate() + 3) * 1000);
+    RefreshTimer->setInterval(refreshInterval(GetRefreshRate()));
     m_lastRefresh = clock();
     RefreshTimer->start();
     setHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
+}
+
+int TmodMain::refreshInterval(int rate)
+{
+    // ("Refresh Rate" + 3) seconds, but never a busy loop and never past what a timer holds.
+    const qint64 milliseconds = (qint64(rate) + 3) * 1000;
+    return int(std::clamp(milliseconds, qint64(kMinRefreshInterval), qint64(kMaxRefreshInterval)));
 }
 
 TmodMain::Stamp TmodMain::currentStamp() const

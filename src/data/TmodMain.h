@@ -26,6 +26,12 @@ public:
     // first failure; what follows it is skipped.
     void modMainCreate();
 
+    // The refresh interval in milliseconds for a "Refresh Rate": (rate + 3) seconds, kept
+    // between one second and one day.
+    static constexpr int kMinRefreshInterval = 1000;
+    static constexpr int kMaxRefreshInterval = 24 * 60 * 60 * 1000;
+    static int refreshInterval(int rate);
+
     // One tick of the refresh timer.
     void RefreshTimerTimer();
     // The refresh guards: the timer is off while a table of the module is edited or closed.
@@ -38,7 +44,7 @@ public:
     const std::vector<Dataset*>& datasets() const { return m_datasets; }
     std::vector<Dataset*> tables() const;
 
-    // The clock (milliseconds) and the date the module works with; tests replace them.
+    // The clock (monotonic milliseconds) and the date the module works with; tests replace them.
     std::function<qint64()> clock;
     std::function<QDate()> today;
 

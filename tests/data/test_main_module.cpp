@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 
 namespace {
@@ -92,13 +94,33 @@ TEST_F(MainModuleTest, CreationOpensEveryDatasetInOrderAndStartsTheTimer)
         EXPECT_EQ(source->dataset(), dataset) << source->objectName().toStdString();
 }
 
-TEST_F(MainModuleTest, RefreshIntervalFollowsTheSetting)
+TEST_F(MainModuleTest, RefreshIntervalFollowsTheSettingWithinSaneBounds)
 {
-    for (const auto& [rate, interval] : {std::pair{0, 3000}, std::pair{10, 13000}}) {
+    const std::pair<int, int> cases[] = {
+        {0, 3000},
+        {10, 13000},
+        {-2, 1000},
+        {-3, 1000}, // would be a timer firing without pause
+        {-4, 1000}, // would never fire
+        {INT_MIN, 1000},
+        {2147483645, 24 * 60 * 60 * 1000}, // would overflow
+    };
+    for (const auto& [rate, interval] : cases) {
         TestEnvironment::writeSetting(QStringLiteral("Refresh Rate"), rate);
         module->modMainCreate();
-        EXPECT_EQ(module->RefreshTimer->interval(), interval);
+        EXPECT_EQ(module->RefreshTimer->interval(), interval) << rate;
     }
+}
+
+TEST_F(MainModuleTest, AnUnreadableRefreshRateLeavesTheDefaultInterval)
+{
+    TestEnvironment::writeSetting(QStringLiteral("Refresh Rate"), QStringLiteral("abc"));
+    auto fresh = std::make_unique<TmodMain>();
+    EXPECT_THROW(fresh->modMainCreate(), AppError);
+    // A first post switches the timer on: at the default pace, not at 0 ms.
+    fresh->EnableRefresh(*fresh->tblVendors);
+    EXPECT_TRUE(fresh->RefreshTimer->isActive());
+    EXPECT_EQ(fresh->RefreshTimer->interval(), 4000);
 }
 
 TEST_F(MainModuleTest, AFailedCreationShowsItsErrorAndLeavesTheRestClosed)
