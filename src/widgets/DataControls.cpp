@@ -153,10 +153,20 @@ private:
                 edit->setText(text);
             edit->setReadOnly(readOnly);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(m_control)) {
-            const QString text = value.toString();
+            // A note longer than a memo takes (brought in from elsewhere) is shown in part
+            // and cannot be edited here: laying out all of it could hang the window, and
+            // posting the part shown would lose the rest.
+            QString text = value.toString();
+            const bool tooLong = text.size() > schema::kMemoCharacters;
+            if (tooLong)
+                text = text.left(schema::kMemoCharacters) +
+                    QStringLiteral("\n\n[This note is too long to show or edit here: only its first %1 of %2 "
+                                   "characters are shown.]")
+                        .arg(schema::kMemoCharacters)
+                        .arg(value.toString().size());
             if (memo->toPlainText() != text)
                 memo->setPlainText(text);
-            memo->setReadOnly(readOnly);
+            memo->setReadOnly(readOnly || tooLong);
         } else if (auto* label = qobject_cast<QLabel*>(m_control)) {
             label->setText(f ? m_dataset->asText(m_field) : QString());
         } else if (auto* date = qobject_cast<DateBox*>(m_control)) {

@@ -5,6 +5,12 @@
 
 #include <QHeaderView>
 
+namespace {
+
+constexpr int kCellCharacters = 500;
+
+} // namespace
+
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 Dataset* DatasetModel::dataset() const
@@ -53,7 +59,11 @@ void DatasetModel::attach()
 void DatasetModel::reset()
 {
     beginResetModel();
-    m_rows = m_dataset ? m_dataset->rowCount() : 0;
+    try {
+        m_rows = m_dataset ? m_dataset->rowCount() : 0;
+    } catch (const std::exception&) {
+        m_rows = 0; // a list that cannot be read shows empty; the error is reported where it was asked for
+    }
     endResetModel();
 }
 
@@ -75,6 +85,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     try {
         QString text = m_dataset->textAt(index.row(), m_columns[index.column()].field);
+        if (text.size() > kCellCharacters) // a cell shows one line: laying out more costs time for nothing
+            text = text.left(kCellCharacters) + QChar(0x2026);
         if (role == Qt::DisplayRole)
             text.replace(u'\n', u' ').remove(u'\r');
         return text;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -322,6 +323,21 @@ private Q_SLOTS:
         guarded([this] { window->btnDeletevendorClick(); });
         QCOMPARE(seam->errors.last(), QStringLiteral("The vendor list is not available: the inventory could not be read."));
         TestEnvironment::writeSetting(QStringLiteral("Network Directory"), inventory->path());
+    }
+
+    void aNoteTooLongToEditIsShownInPartAndReadOnly()
+    {
+        // A note of a megabyte on one line, as an import might leave it.
+        inventory->other().exec(QStringLiteral("UPDATE Vendors SET Notes = printf('%.*c', 1000000, 'x') WHERE ID = 2"));
+        clickSideBar(3);
+        QVERIFY(module->tblVendors->locate(QStringLiteral("ID"), 2));
+        QPlainTextEdit* notes = window->ui->VendorNotes;
+        QVERIFY(notes->isReadOnly());
+        QVERIFY(notes->toPlainText().size() < 33000);
+        QVERIFY(notes->toPlainText().contains(QStringLiteral("too long to show or edit here")));
+        QVERIFY(module->tblVendors->locate(QStringLiteral("ID"), 1));
+        QVERIFY(!notes->isReadOnly());
+        QCOMPARE(scalar("SELECT length(Notes) FROM Vendors WHERE ID = 2").toInt(), 1000000);
     }
 
     void servicingListsShareTheWidth_data()
