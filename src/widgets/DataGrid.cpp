@@ -4,6 +4,7 @@
 #include "data/DataSource.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -142,6 +143,18 @@ void DataGrid::setSource(DataSource* source, const QList<GridColumn>& columns)
     if (Dataset* d = m_model->dataset())
         connect(d, &Dataset::currentChanged, this, &DataGrid::followDataset, Qt::UniqueConnection);
     followDataset();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Home and End go to the first and last record, as in any list (the table's own keys
+    // would only move between columns of one row).
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && m_model->rowCount() > 0) {
+        const int row = event->key() == Qt::Key_Home ? 0 : m_model->rowCount() - 1;
+        setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())));
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::setHeaderHidden(bool hidden)

@@ -54,6 +54,9 @@ public:
 Q_SIGNALS:
     void rowDoubleClicked();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void followDataset();
     void moveDataset(const QModelIndex& current);

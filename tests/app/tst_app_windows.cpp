@@ -196,7 +196,7 @@ private Q_SLOTS:
             QCOMPARE(about->size(), QSize(462, 186));
             QCOMPARE(about->ui->labVersion->text(), QStringLiteral("Quarrin\r\nVozi Version 1.0"));
             QCOMPARE(about->ui->btnOK->size(), QSize(71, 30));
-            QVERIFY(about->ui->btnOK->isFlat());
+            QVERIFY(!about->ui->btnOK->isFlat()); // it looks like a button
             QVERIFY(about->ui->btnOK->font().bold());
             QVERIFY(about->ui->btnOK->geometry().right() > 440 && about->ui->btnOK->geometry().bottom() > 170);
             checked = true;

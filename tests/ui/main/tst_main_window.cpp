@@ -340,6 +340,32 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT length(Notes) FROM Vendors WHERE ID = 2").toInt(), 1000000);
     }
 
+    void listsAndTheSideBarFollowTheKeyboard()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        focusWindow();
+        u.grdComputer->setFocus();
+        QTest::keyClick(u.grdComputer, Qt::Key_End);
+        QCOMPARE(module->tblComputers->currentRow(), 2);
+        QTest::keyClick(u.grdComputer, Qt::Key_Home);
+        QCOMPARE(module->tblComputers->currentRow(), 0);
+        u.dxSideBar1->setFocus();
+        QTest::keyClick(u.dxSideBar1, Qt::Key_Down);
+        QCOMPARE(u.pgMain->currentIndex(), 1);
+        QCOMPARE(window->navigatorSource(), module->srcParts);
+    }
+
+    void newOffersEveryKindOnEveryPage()
+    {
+        Ui::TfrmMain& u = *window->ui;
+        for (int page : {0, 1, 2, 3}) { // on Servicing the button is hidden
+            clickSideBar(page);
+            QVERIFY2(u.dxBarButtonNew->isEnabled(), qPrintable(QString::number(page)));
+            QVERIFY(u.dxBarButtonNew->menu()->actions().contains(u.btnNewVendor));
+            QVERIFY(u.btnNewVendor->isEnabled());
+        }
+    }
+
     void servicingListsShareTheWidth_data()
     {
         QTest::addColumn<int>("pageWidth");
