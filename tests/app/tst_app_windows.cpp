@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "app/AppError.h"
 #include "app/FormPlacement.h"
+#include "app/GuardedApplication.h"
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QDialog>
+#include <csignal>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -335,6 +337,44 @@ private Q_SLOTS:
         QVERIFY(checked);
     }
 
+    void anErrorEscapingAnEventIsShownInsteadOfEndingTheProgram()
+    {
+        seams::ScopedRecorder seam;
+        struct Thrower : QObject {
+            bool event(QEvent* e) override
+            {
+                if (e->type() == QEvent::User)
+                    throw AppError(QStringLiteral("The list could not be read."));
+                return QObject::event(e);
+            }
+        } thrower;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTRY_COMPARE(seam->errors, QStringList{QStringLiteral("The list could not be read.")}); // once, not three times
+    }
+
+    void aTerminationSignalClosesTheWindowAsExitDoes()
+    {
+        QWidget window;
+        bool closed = false;
+        struct Watch : QObject {
+            bool* flag;
+            explicit Watch(bool* f) : flag(f) { }
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Close)
+                    *flag = true;
+                return false;
+            }
+        } watch(&closed);
+        window.installEventFilter(&watch);
+        window.show();
+        closeOnTerminationSignals(&window);
+        ::raise(SIGTERM); // without the handler this would end the test program
+        QTRY_VERIFY(closed);
+        QVERIFY(!window.isVisible());
+    }
+
     void f1ShowsTheFocusedControlsTopic()
     {
         seams::ScopedRecorder seam;
@@ -357,7 +397,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     TestEnvironment::install();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     TstAppWindows tests;
     return QTest::qExec(&tests, argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "TestInventory.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
+#include "app/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 #include "records/StoreLibrary.h"
@@ -12,6 +13,7 @@
 #include "ui_TfrmMain.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -236,6 +238,107 @@ private Q_SLOTS:
         window.ui->dxBarButtonDelete->trigger();
         QCOMPARE((*seam)->notices.size(), notices + 1);
         QCOMPARE((*seam)->notices.last(), QStringLiteral("You must select a vendor to delete."));
+    }
+
+    void typingOverAVendorChangedElsewhereShowsTheirChange()
+    {
+        TmodMain module;
+        module.modMainCreate();
+        TfrmMain window(&module);
+        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
+        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-1"));
+        sql("UPDATE Vendors SET Phone = '555-9' WHERE ID = 1"); // another user, before the list refreshes
+        QTest::keyClick(window.ui->VendorPhone, Qt::Key_0);
+        QCOMPARE((*seam)->errors.size(), 1);
+        QVERIFY2((*seam)->errors[0].startsWith(QStringLiteral("Vendor Harbour Systems was changed by another user")),
+            qPrintable((*seam)->errors[0]));
+        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-9"));
+        window.ui->dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-9"));
+    }
+
+    void storeLibrariesAndDialogsStayOnTheInventoryTheProgramOpened()
+    {
+        SetOpenedInventory(inventory->path());
+        const auto unpin = qScopeGuard([] { SetOpenedInventory(QString()); });
+        TmodMain module;
+        module.modMainCreate();
+        TfrmMain window(&module);
+        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        // "Network Directory" now names another inventory that also has a vendor 2.
+        TempDir elsewhere;
+        createInventory(elsewhere.path());
+        Connection otherInventory(elsewhere.path(), QStringLiteral("elsewhere"));
+        otherInventory.exec(QStringLiteral("INSERT INTO Vendors (ID, Organisation) VALUES (2, 'Elsewhere Ltd')"));
+        TestEnvironment::writeSetting(QStringLiteral("Network Directory"), elsewhere.path());
+
+        bool sameInventory = false;
+        QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 2));
+        onNextDialog<TfrmEditVendor>([&](TfrmEditVendor* d) {
+            sameInventory = d->ui->ebOrganisation->text() == QStringLiteral("Beacon IT");
+            d->ui->btnCancel->click();
+        });
+        window.EditVendor();
+        QVERIFY(sameInventory);
+        seam->answerNextNotice(1);
+        window.btnDeletevendorClick();
+        QCOMPARE(scalar("SELECT count(*) FROM Vendors WHERE ID = 2").toInt(), 0);
+        QSqlQuery left = otherInventory.prepare(QStringLiteral("SELECT count(*) FROM Vendors WHERE ID = 2"));
+        execPrepared(left);
+        QVERIFY(left.next());
+        QCOMPARE(left.value(0).toInt(), 1);
+    }
+
+    void deleteVendorKeepsTheTypedEditWhenItsLibraryCannotBeLoaded()
+    {
+        TmodMain module;
+        module.modMainCreate();
+        TfrmMain window(&module);
+        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
+        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-22"));
+        const QString before = StoreLibrary::directory();
+        TempDir empty;
+        StoreLibrary::setDirectory(empty.path());
+        seam->answerNextNotice(1);
+        guarded([&] { window.btnDeletevendorClick(); });
+        StoreLibrary::setDirectory(before);
+        QCOMPARE((*seam)->errors.size(), 1);
+        QCOMPARE(module.tblVendors->state(), DatasetState::Edit);
+        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-1-22"));
+        window.ui->dxBarDBNavPost->trigger();
+        QCOMPARE(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-1-22"));
+    }
+
+    void closingWithAnEditThatCannotBeSavedOffersToDiscardIt()
+    {
+        TmodMain module;
+        module.modMainCreate();
+        TfrmMain window(&module);
+        window.closeDraw = [] { return 1; };
+        window.show();
+        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
+        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-3"));
+        window.ui->dxBarDBNavPost->trigger();
+        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("4"));
+        sql("UPDATE Vendors SET Contact = 'someone else' WHERE ID = 1"); // the post will be refused
+        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(1));
+
+        // Cancel: back to the Vendors page with the edit kept.
+        (*seam)->errors.clear();
+        seam->answerNextNotice(2);
+        QVERIFY(!window.close());
+        QCOMPARE(window.ui->pgMain->currentIndex(), 3);
+        QCOMPARE(module.tblVendors->state(), DatasetState::Edit);
+        QVERIFY2((*seam)->notices.last().contains(QStringLiteral("Harbour Systems on the Vendors page")),
+            qPrintable((*seam)->notices.last()));
+        QVERIFY(!(*seam)->notices.last().contains(QStringLiteral("tbl")));
+        // OK: discarded, and the window closes.
+        seam->answerNextNotice(1);
+        QVERIFY(window.close());
+        QCOMPARE(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-1-3"));
     }
 
     void doubleClickEditsAndEmailOpensTheMailProgram()
