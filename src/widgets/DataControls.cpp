@@ -149,8 +149,11 @@ private:
             if (f)
                 limitLength(edit, f->size);
             const QString text = value.toString();
-            if (edit->text() != text)
+            if (edit->text() != text) {
                 edit->setText(text);
+                if (!edit->hasFocus())
+                    edit->setCursorPosition(0); // a long value shows its beginning
+            }
             edit->setReadOnly(readOnly);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(m_control)) {
             // A note longer than a memo takes (brought in from elsewhere) is shown in part

@@ -86,13 +86,19 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         const char* const pages[] = {
             "main-machines", "main-spare-parts", "main-software", "main-vendors", "main-servicing"};
-        for (int page = 0; page < int(std::size(pages)); ++page) {
-            window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(page));
-            QApplication::processEvents();
-            const QString file = QDir(outDir).filePath(QLatin1String(pages[page]) + QStringLiteral(".png"));
-            const bool saved = window.grab().save(file);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = saved && ok;
+        // Each page at a roomy size, then at the smallest size the window allows.
+        for (const QSize size : {QSize(1000, 680), window.minimumSize()}) {
+            window.resize(size);
+            const QString suffix = size == window.minimumSize() ? QStringLiteral("-smallest") : QString();
+            for (int page = 0; page < int(std::size(pages)); ++page) {
+                window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(page));
+                QApplication::processEvents();
+                const QString file =
+                    QDir(outDir).filePath(QLatin1String(pages[page]) + suffix + QStringLiteral(".png"));
+                const bool saved = window.grab().save(file);
+                std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+                ok = saved && ok;
+            }
         }
 
         // The dialogs, over the same inventory.

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QToolButton>
@@ -258,6 +259,10 @@ void TfrmMain::bindPages()
 
     for (VendorBox* box : {ui->ComputerVendor, ui->PartVendor})
         box->setSource(m->tblVendorList);
+
+    // Notes stay a few lines high however small the window: the details scroll instead.
+    for (QPlainTextEdit* memo : {ui->ComputerNotes, ui->PartNotes, ui->SoftwareNotes, ui->VendorNotes, ui->ServiceDetails})
+        memo->setMinimumHeight(4 * memo->fontMetrics().lineSpacing() + 12);
 
     // Lists keep their width when the window grows; the details take the rest.
     const std::pair<QSplitter*, int> splitters[] = {
