@@ -442,6 +442,7 @@ private Q_SLOTS:
 
     void closingSavesAnOpenEdit()
     {
+        QTest::keyClick(window->ui->ComputerDescription, Qt::Key_End);
         QTest::keyClicks(window->ui->ComputerDescription, QStringLiteral(" kept"));
         QVERIFY(window->close());
         QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("first kept"));

@@ -297,6 +297,7 @@ private Q_SLOTS:
         TfrmMain window(&module);
         window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
+        QTest::keyClick(window.ui->VendorPhone, Qt::Key_End);
         QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-22"));
         const QString before = StoreLibrary::directory();
         TempDir empty;
@@ -320,6 +321,7 @@ private Q_SLOTS:
         window.show();
         window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
+        QTest::keyClick(window.ui->VendorPhone, Qt::Key_End);
         QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-3"));
         window.ui->dxBarDBNavPost->trigger();
         QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("4"));
