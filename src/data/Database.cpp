@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/Schema.h"
+#include "data/SqlDialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
@@ -649,6 +652,28 @@ void Connection::write(const std::function<void()>& work)
 {
     if (!m_readOnlyReason.isEmpty())
         throw AppError(readOnlyMessage(m_directory, m_readOnlyReason));
+    if (m_depth > 0) {
+        // Inside another write: a savepoint, so that a failure here undoes only this part
+        // and the outer write decides whether anything is kept.
+        const QString savepoint = QStringLiteral("qv_write_%1").arg(m_depth);
+        exec(QStringLiteral("SAVEPOINT ") + savepoint);
+        ++m_depth;
+        try {
+            work();
+        } catch (...) {
+            --m_depth;
+            QSqlQuery undo(database());
+            undo.exec(QStringLiteral("ROLLBACK TO ") + savepoint);
+            undo.exec(QStringLiteral("RELEASE ") + savepoint);
+            settle(false, m_depth + 1);
+            throw;
+        }
+        --m_depth;
+        exec(QStringLiteral("RELEASE ") + savepoint);
+        for (Pending& pending : m_pending) // what this part did now stands or falls with the enclosing write
+            pending.depth = std::min(pending.depth, m_depth);
+        return;
+    }
     // The lock is taken at the start, so a read is never upgraded to a write that then
     // fails; a busy database is retried with a growing pause before giving up.
     QSqlQuery begin(database());
@@ -670,11 +695,14 @@ void Connection::write(const std::function<void()>& work)
         QThread::msleep(pause);
         pause *= 4;
     }
+    m_depth = 1;
     try {
         work();
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
+        m_depth = 0;
         rollback();
+        settle(false, 1);
         ++m_localChanges;
         // Permissions taken away since the connection opened show as a failed write.
         const QString reason = inventoryReadOnlyReason(m_directory);
@@ -682,7 +710,33 @@ void Connection::write(const std::function<void()>& work)
             throw AppError(readOnlyMessage(m_directory, reason));
         throw;
     }
+    m_depth = 0;
     ++m_localChanges;
+    // What waited for the commit (lists showing the new rows) happens now, in order.
+    settle(true, 1);
+}
+
+void Connection::whenSettled(std::function<void(bool committed)> action)
+{
+    if (m_depth == 0)
+        action(true);
+    else
+        m_pending.push_back({m_depth, std::move(action)});
+}
+
+void Connection::settle(bool committed, int fromDepth)
+{
+    std::vector<Pending> due;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->depth >= fromDepth) {
+            due.push_back(std::move(*it));
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Pending& pending : due)
+        pending.action(committed);
 }
 
 quint64 Connection::busyRetries()
@@ -693,7 +747,7 @@ quint64 Connection::busyRetries()
 qint64 Connection::dataVersion() const
 {
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+    if (!query.exec(sqlDialect().changeCounterQuery()) || !query.next())
         throw AppError(QStringLiteral("Database error: %1").arg(errorText(query.lastError())));
     return query.value(0).toLongLong();
 }

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // Access to the inventory database: one SQLite file in the data directory.
 
@@ -89,7 +90,12 @@ public:
     // Runs the writes of `work` in one transaction that holds the write lock from its start,
     // retrying a while when another user holds it; commits, or rolls back and rethrows.
     // Raises the read-only message at once on an inventory this user cannot change.
+    // A write inside another one becomes part of it: all is committed or nothing.
     void write(const std::function<void()>& work);
+    // Runs an action once the write in progress is settled, telling whether it was committed
+    // or rolled back (at once, as committed, outside a write).
+    void whenSettled(std::function<void(bool committed)> action);
+    bool inWrite() const { return m_depth > 0; }
     // Why this connection may only read; empty when it may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
     // How often a write found the database busy and tried again, in this process so far.
@@ -114,6 +120,13 @@ private:
     QString m_directory;
     QString m_readOnlyReason;
     quint64 m_localChanges = 0;
+    struct Pending {
+        int depth; // the write (1 outermost) whose outcome decides the action
+        std::function<void(bool committed)> action;
+    };
+    void settle(bool committed, int fromDepth);
+    int m_depth = 0; // nesting of write() calls in progress
+    std::vector<Pending> m_pending;
 };
 
 // Runs a prepared query; raises AppError with the database's message on failure.

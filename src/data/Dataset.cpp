@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -389,7 +390,7 @@ void Dataset::open()
 {
     if (isActive())
         return;
-    run(m_beforeOpen);
+    run(DatasetEvent::BeforeOpen);
     connection(); // fails early with a clear message when the database cannot be opened
     if (m_master)
         m_masterKey = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
@@ -653,30 +654,19 @@ void Dataset::refresh()
 
 // ---- editing ---------------------------------------------------------------------------------
 
-int Dataset::addUpdateRecordHook(Handler h)
+void Dataset::on(DatasetEvent event, QObject* owner, Handler handler)
 {
-    const int id = m_nextHookId++;
-    m_updateRecord.emplace(id, std::move(h));
-    return id;
+    m_handlers.push_back({event, owner ? owner : this, std::move(handler)});
 }
 
-void Dataset::removeUpdateRecordHook(int id)
+void Dataset::run(DatasetEvent event)
 {
-    m_updateRecord.erase(id);
-}
-
-void Dataset::runUpdateRecord()
-{
-    // Copied first: a hook may remove itself or others.
-    const std::map<int, Handler> hooks = m_updateRecord;
-    for (const auto& [id, hook] : hooks)
-        hook(*this);
-}
-
-void Dataset::run(const std::vector<Handler>& handlers)
-{
-    for (const Handler& h : handlers)
-        h(*this);
+    // Handlers whose owner is gone go with it. Copied first: a handler may add others.
+    std::erase_if(m_handlers, [](const EventHandler& h) { return !h.owner; });
+    const std::vector<EventHandler> handlers = m_handlers;
+    for (const EventHandler& h : handlers)
+        if (h.event == event && h.owner)
+            h.handler(*this);
 }
 
 void Dataset::setState(DatasetState state)
@@ -691,7 +681,7 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
-    runUpdateRecord();
+    run(DatasetEvent::UpdateRecord);
     if (m_modified)
         post();
     else
@@ -738,7 +728,7 @@ void Dataset::edit()
                              "changes; please make your change again.")
                   .arg(name));
     }
-    run(m_beforeEdit);
+    run(DatasetEvent::BeforeEdit);
     m_original = seen;
     m_buffer = seen;
     m_editKey = key;
@@ -754,7 +744,7 @@ void Dataset::insert()
     if (!m_table)
         raise(QStringLiteral("This list cannot be changed."));
     settleEdits();
-    run(m_beforeInsert);
+    run(DatasetEvent::BeforeInsert);
     m_buffer = QVector<QVariant>(columnNames().size());
     m_original.clear();
     m_editKey.reset();
@@ -765,6 +755,8 @@ void Dataset::insert()
     }
     m_modified = false;
     setState(DatasetState::Insert);
+    run(DatasetEvent::NewRecord);
+    m_modified = false; // defaults are not the user's change: an untouched new row is dropped
     forgetShownRow();
     Q_EMIT currentChanged();
 }
@@ -783,7 +775,7 @@ void Dataset::validate()
     }
 }
 
-void Dataset::writeEdit()
+std::function<void()> Dataset::writeEdit(Connection& db)
 {
     const QStringList columns = columnNames();
     QVector<int> changed;
@@ -791,38 +783,33 @@ void Dataset::writeEdit()
         if (!sameRaw(m_buffer[c], m_original[c]))
             changed << c;
     if (changed.isEmpty())
-        return;
+        return {};
     const QString key = schema::quoted(QLatin1String(m_table->keyField().name));
     QStringList sets, checks;
     for (int c : changed)
         sets << schema::quoted(columns[c]) + QStringLiteral(" = ?");
     for (const QString& column : columns)
-        checks << schema::quoted(column) + QStringLiteral(" IS ?");
+        checks << sqlDialect().nullSafeEquals(schema::quoted(column));
     // One conditional update: it writes only if the row still holds what the edit started from.
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
                             .arg(schema::quoted(m_table->name()), sets.join(QStringLiteral(", ")), key,
                                 checks.join(QStringLiteral(" AND ")));
-    Connection& db = connection();
-    bool conflict = false;
-    bool gone = false;
-    db.write([&] {
-        QSqlQuery query = db.prepare(sql);
-        for (int c : changed)
-            query.addBindValue(m_buffer[c]);
-        query.addBindValue(*m_editKey);
-        for (int c = 0; c < columns.size(); ++c)
-            query.addBindValue(m_original[c]);
-        execPrepared(query);
-        if (query.numRowsAffected() == 0) {
-            conflict = true;
-            QSqlQuery exists =
-                db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
-            exists.addBindValue(*m_editKey);
-            execPrepared(exists);
-            gone = !exists.next();
-        }
-    });
-    if (conflict)
+    QVariantList values;
+    for (int c : changed)
+        values << m_buffer[c];
+    values << *m_editKey;
+    for (int c = 0; c < columns.size(); ++c)
+        values << m_original[c];
+    QSqlQuery query = db.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    execPrepared(query);
+    if (query.numRowsAffected() == 0) {
+        QSqlQuery exists =
+            db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
+        exists.addBindValue(*m_editKey);
+        execPrepared(exists);
+        const bool gone = !exists.next();
         raise(gone ? QStringLiteral("%1 was deleted by another user while you were editing it. Your changes were "
                                     "not saved; cancel them to go on.")
                          .arg(currentRecordName())
@@ -830,17 +817,21 @@ void Dataset::writeEdit()
                                     "saved, so nothing of theirs was overwritten; cancel to see the record as it is "
                                     "now, then make your changes again.")
                          .arg(currentRecordName()));
-    if (rowWritten(*m_editKey, false, false, changed))
-        Q_EMIT rowsReset();
-    else
-        Q_EMIT rowChanged(m_current);
-    const int row = rowOfKey(*m_editKey);
-    if (row >= 0)
-        m_current = row;
-    announceWrite(*m_editKey);
+    }
+    const qint64 written = *m_editKey;
+    return [this, written, changed] {
+        if (rowWritten(written, false, false, changed))
+            Q_EMIT rowsReset();
+        else
+            Q_EMIT rowChanged(m_current);
+        const int row = rowOfKey(written);
+        if (row >= 0)
+            m_current = row;
+        announceWrite(written);
+    };
 }
 
-void Dataset::writeInsert()
+std::function<void()> Dataset::writeInsert(Connection& db)
 {
     const QStringList columns = columnNames();
     QStringList names, marks;
@@ -856,38 +847,61 @@ void Dataset::writeInsert()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(m_table->name()))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(schema::quoted(m_table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Connection& db = connection();
-    qint64 key = 0;
-    db.write([&] {
-        QSqlQuery query = db.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        execPrepared(query);
-        key = query.lastInsertId().toLongLong();
-    });
-    QVector<int> all;
-    for (int c = 0; c < columns.size(); ++c)
-        all << c;
-    rowWritten(key, true, false, all);
-    Q_EMIT rowsReset();
-    const int row = rowOfKey(key);
-    if (row >= 0)
-        m_current = row;
-    else
-        m_current = std::min(m_current, loadedRowCount() - 1);
+    QSqlQuery query = db.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    execPrepared(query);
+    const qint64 key = query.lastInsertId().toLongLong();
+    // The new key is readable at once, for details saved in the same write.
+    if (const int keyCol = keyColumn(); keyCol >= 0)
+        m_buffer[keyCol] = key;
+    return [this, key] {
+        QVector<int> all;
+        for (int c = 0; c < columnNames().size(); ++c)
+            all << c;
+        rowWritten(key, true, false, all);
+        Q_EMIT rowsReset();
+        const int row = rowOfKey(key);
+        if (row >= 0)
+            m_current = row;
+        else
+            m_current = std::min(m_current, loadedRowCount() - 1);
+    };
 }
 
 void Dataset::post()
 {
     checkActive();
-    if (!isEditing())
+    if (!isEditing() || m_postPending)
         return;
-    runUpdateRecord();
+    run(DatasetEvent::UpdateRecord);
+    run(DatasetEvent::BeforePost);
     validate();
-    if (m_state == DatasetState::Insert)
-        writeInsert();
-    else if (m_modified)
-        writeEdit();
+    // Inside a write that spans several datasets, the lists change only once it is committed;
+    // if it rolls back, the row stays in edit with what was typed.
+    Connection& db = connection();
+    std::function<void()> apply;
+    db.write([&] {
+        if (m_state == DatasetState::Insert)
+            apply = writeInsert(db);
+        else if (m_modified)
+            apply = writeEdit(db);
+    });
+    m_postPending = true;
+    const QPointer<Dataset> self(this);
+    db.whenSettled([self, apply](bool committed) {
+        if (!self)
+            return;
+        self->m_postPending = false;
+        if (committed)
+            self->finishPost(apply);
+    });
+}
+
+void Dataset::finishPost(const std::function<void()>& apply)
+{
+    if (apply)
+        apply();
     dropCaches();
     m_buffer.clear();
     m_original.clear();
@@ -901,7 +915,7 @@ void Dataset::post()
     setState(DatasetState::Browse);
     forgetShownRow();
     Q_EMIT currentChanged();
-    run(m_afterPost);
+    run(DatasetEvent::AfterPost);
 }
 
 void Dataset::cancel()
@@ -931,7 +945,13 @@ void Dataset::cancel()
         Q_EMIT rowChanged(m_current);
     forgetShownRow();
     Q_EMIT currentChanged();
-    run(m_afterCancel);
+    run(DatasetEvent::AfterCancel);
+}
+
+void Dataset::writeTogether(const std::function<void()>& work)
+{
+    checkActive();
+    connection().write(work);
 }
 
 void Dataset::announceWrite(qint64 key)
@@ -972,6 +992,7 @@ void Dataset::deleteRow()
     const std::optional<qint64> key = keyAt(m_current);
     if (!key)
         raise(QStringLiteral("This record cannot be deleted."));
+    run(DatasetEvent::BeforeDelete);
     if (m_state == DatasetState::Edit)
         cancel();
     Connection& db = connection();
@@ -982,8 +1003,18 @@ void Dataset::deleteRow()
         query.addBindValue(*key);
         execPrepared(query);
     });
+    const QPointer<Dataset> self(this);
+    const qint64 deleted = *key;
+    db.whenSettled([self, deleted](bool committed) {
+        if (self && committed)
+            self->finishDelete(deleted);
+    });
+}
+
+void Dataset::finishDelete(qint64 key)
+{
     const int oldRow = m_current;
-    rowWritten(*key, false, true, {});
+    rowWritten(key, false, true, {});
     dropCaches();
     const int count = loadedRowCount();
     m_current = count == 0 ? -1 : std::min(oldRow, count - 1);
@@ -992,5 +1023,5 @@ void Dataset::deleteRow()
     Q_EMIT rowsReset();
     forgetShownRow();
     Q_EMIT currentChanged();
-    run(m_afterDelete);
+    run(DatasetEvent::AfterDelete);
 }

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,6 +18,20 @@ class Dataset;
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 enum class FieldKind { Data, Lookup, Calculated };
+
+// The moments at which a dataset calls its handlers. A "before" handler may refuse by raising.
+enum class DatasetEvent {
+    BeforeOpen,
+    BeforeInsert,
+    NewRecord, // a new row was started: set its defaults
+    BeforeEdit,
+    UpdateRecord, // before a post: controls hand over what they hold
+    BeforePost,
+    AfterPost,
+    AfterCancel,
+    BeforeDelete,
+    AfterDelete,
+};
 
 // Gives the value of a field of the row being calculated.
 using FieldGetter = std::function<QVariant(const QString& fieldName)>;
@@ -130,16 +145,13 @@ public:
     // Re-reads the rows, keeping the current row where it still exists.
     void refresh();
 
-    // Events.
-    void onBeforeInsert(Handler h) { m_beforeInsert.push_back(std::move(h)); }
-    void onBeforeEdit(Handler h) { m_beforeEdit.push_back(std::move(h)); }
-    void onAfterPost(Handler h) { m_afterPost.push_back(std::move(h)); }
-    void onAfterCancel(Handler h) { m_afterCancel.push_back(std::move(h)); }
-    void onAfterDelete(Handler h) { m_afterDelete.push_back(std::move(h)); }
-    void onBeforeOpen(Handler h) { m_beforeOpen.push_back(std::move(h)); }
-    // Called before a post so that controls hand over what they hold; returns an id for removal.
-    int addUpdateRecordHook(Handler h);
-    void removeUpdateRecordHook(int id);
+    // Events: the handler runs at each such moment for as long as its owner exists (the
+    // page, dialog or control it belongs to), handlers of one event in the order added.
+    void on(DatasetEvent event, QObject* owner, Handler handler);
+
+    // Runs writes, in this and other datasets of the same inventory, as one: all are
+    // committed or none, and the lists change only once they are.
+    void writeTogether(const std::function<void()>& work);
 
     // Master/detail: only the rows whose detail field equals the master's current masterField.
     void setMaster(Dataset* master, const QString& masterField, const QString& detailField);
@@ -234,10 +246,8 @@ private:
     // Another dataset of this program wrote a row of the same table.
     void rowWrittenNearby(qint64 key);
     void announceWrite(qint64 key);
-    void run(const std::vector<Handler>& handlers);
+    void run(DatasetEvent event);
     void validate();
-    void writeEdit();
-    void writeInsert();
     void onMasterChanged();
     void setState(DatasetState state);
 
@@ -258,10 +268,17 @@ private:
     QVector<QVariant> m_shown;
     int m_shownIndex = -1;
     bool m_shownValid = false;
-    std::vector<Handler> m_beforeInsert, m_beforeEdit, m_afterPost, m_afterCancel, m_afterDelete, m_beforeOpen;
-    std::map<int, Handler> m_updateRecord;
-    int m_nextHookId = 1;
-    void runUpdateRecord();
+    struct EventHandler {
+        DatasetEvent event;
+        QPointer<QObject> owner;
+        Handler handler;
+    };
+    std::vector<EventHandler> m_handlers;
+    bool m_postPending = false; // posted inside a write that is not committed yet
+    std::function<void()> writeEdit(Connection& db);
+    std::function<void()> writeInsert(Connection& db);
+    void finishPost(const std::function<void()>& apply);
+    void finishDelete(qint64 key);
 };
 
 QString stateName(DatasetState state);

@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -58,7 +59,8 @@ QString Table::orderBy() const
     for (int column : m_orderColumns) {
         const schema::FieldDef& def = m_table->fields[std::size_t(column)];
         const bool text = def.type == schema::FieldType::Alpha || def.type == schema::FieldType::Memo;
-        terms << schema::quoted(QLatin1String(def.name)) + (text ? QStringLiteral(" COLLATE NOCASE") : QString());
+        const QString name = schema::quoted(QLatin1String(def.name));
+        terms << (text ? sqlDialect().caseInsensitive(name) : name);
     }
     terms << m_store.keyName();
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));

@@ -3,6 +3,7 @@
 #include "app/HelpFile.h"
 #include "app/Settings.h"
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -56,16 +57,18 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     tblVendorList = table(this, "tblVendorList", "Vendors.DB", "Vendor");
     // The servicing lists read the machines in storage order and sort the few that match:
     // walking the name index instead would visit every machine out of order.
+    const SqlDialect& sql = sqlDialect();
     qryServiceCheck = make(this, "qryServiceCheck",
-        new Query(QStringLiteral("select ID, Name, Status from Computers NOT INDEXED where Status= "
-                                 "'Needs Checking'\norder by Name COLLATE NOCASE")));
+        new Query(QStringLiteral("select ID, Name, Status from Computers%1 where Status= 'Needs Checking'\norder by %2")
+                      .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Name")))));
     qryServiceDue = make(this, "qryServiceDue",
         new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
-                                 " from Computers NOT INDEXED \n"
+                                 " from Computers%1 \n"
                                  " where \n"
                                  "    (Computers.\"Next Service\" < :Today) and\n"
                                  "    (Computers.\"Next Service\"  IS NOT NULL)\n"
-                                 " order by Computers.Name COLLATE NOCASE")));
+                                 " order by %2")
+                      .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Computers.Name")))));
     qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
     m_datasets = {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations,
         tblInService, tblVendorList, qryServiceCheck, qryServiceDue, qryParts};
@@ -143,13 +146,12 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     for (Dataset* d : m_datasets) {
         if (d == tblVendorList || d == qryServiceCheck || d == qryServiceDue)
             continue;
-        d->onBeforeInsert([this](Dataset& ds) { DisableRefresh(ds); });
-        d->onBeforeEdit([this](Dataset& ds) { DisableRefresh(ds); });
-        d->onAfterPost([this](Dataset& ds) { EnableRefresh(ds); });
-        d->onAfterCancel([this](Dataset& ds) { EnableRefresh(ds); });
-        d->onAfterDelete([this](Dataset& ds) { EnableRefresh(ds); });
+        for (DatasetEvent e : {DatasetEvent::BeforeInsert, DatasetEvent::BeforeEdit})
+            d->on(e, this, [this](Dataset& ds) { DisableRefresh(ds); });
+        for (DatasetEvent e : {DatasetEvent::AfterPost, DatasetEvent::AfterCancel, DatasetEvent::AfterDelete})
+            d->on(e, this, [this](Dataset& ds) { EnableRefresh(ds); });
     }
-    qryServiceDue->onBeforeOpen([this](Dataset& ds) { qryServiceDueBeforeOpen(ds); });
+    qryServiceDue->on(DatasetEvent::BeforeOpen, this, [this](Dataset& ds) { qryServiceDueBeforeOpen(ds); });
 
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));

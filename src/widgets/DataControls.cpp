@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QValidator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -28,28 +29,22 @@ public:
         attach();
     }
 
-    ~FieldLink() override
-    {
-        if (m_dataset && m_hook)
-            m_dataset->removeUpdateRecordHook(m_hook);
-    }
 
 private:
     void attach()
     {
-        if (m_dataset) {
+        if (m_dataset)
             disconnect(m_dataset, nullptr, this, nullptr);
-            if (m_hook)
-                m_dataset->removeUpdateRecordHook(m_hook);
-            m_hook = 0;
-        }
+        // A date box hands over what is typed before a post; the handler goes with this link.
+        m_handover.reset();
+        m_handover = std::make_unique<QObject>();
         m_dataset = m_source->dataset();
         if (m_dataset) {
             connect(m_dataset, &Dataset::currentChanged, this, &FieldLink::load);
             connect(m_dataset, &Dataset::stateChanged, this, &FieldLink::load);
             connect(m_dataset, &Dataset::fieldChanged, this, &FieldLink::load);
             if (auto* box = qobject_cast<DateBox*>(m_control))
-                m_hook = m_dataset->addUpdateRecordHook([this, box](Dataset&) { flushDate(box); });
+                m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [this, box](Dataset&) { flushDate(box); });
         }
         load();
     }
@@ -192,7 +187,7 @@ private:
     QPointer<QWidget> m_control;
     QPointer<Dataset> m_dataset;
     QString m_field;
-    int m_hook = 0;
+    std::unique_ptr<QObject> m_handover; // owns this link's handlers on the dataset
     bool m_loading = false;
     bool m_writing = false;
 };

@@ -128,11 +128,11 @@ TEST_F(DatasetTest, StatesAndEventsInOrder)
 {
     auto vendors = table("Vendors", "Vendor");
     QStringList events;
-    vendors->onBeforeInsert([&](Dataset& d) { events << "beforeInsert:" + stateName(d.state()); });
-    vendors->onBeforeEdit([&](Dataset& d) { events << "beforeEdit:" + stateName(d.state()); });
-    vendors->onAfterPost([&](Dataset& d) { events << "afterPost:" + stateName(d.state()); });
-    vendors->onAfterCancel([&](Dataset& d) { events << "afterCancel:" + stateName(d.state()); });
-    vendors->onAfterDelete([&](Dataset& d) { events << "afterDelete:" + stateName(d.state()); });
+    vendors->on(DatasetEvent::BeforeInsert, nullptr, [&](Dataset& d) { events << "beforeInsert:" + stateName(d.state()); });
+    vendors->on(DatasetEvent::BeforeEdit, nullptr, [&](Dataset& d) { events << "beforeEdit:" + stateName(d.state()); });
+    vendors->on(DatasetEvent::AfterPost, nullptr, [&](Dataset& d) { events << "afterPost:" + stateName(d.state()); });
+    vendors->on(DatasetEvent::AfterCancel, nullptr, [&](Dataset& d) { events << "afterCancel:" + stateName(d.state()); });
+    vendors->on(DatasetEvent::AfterDelete, nullptr, [&](Dataset& d) { events << "afterDelete:" + stateName(d.state()); });
     vendors->open();
 
     vendors->edit();
@@ -156,7 +156,7 @@ TEST_F(DatasetTest, StatesAndEventsInOrder)
     EXPECT_EQ(scalar("SELECT Phone FROM Vendors WHERE Organisation = 'acme supplies'").toString(), "555-9");
 
     // A handler that raises stops the operation.
-    vendors->onBeforeEdit([](Dataset&) { throw AppError(QStringLiteral("not now")); });
+    vendors->on(DatasetEvent::BeforeEdit, nullptr, [](Dataset&) { throw AppError(QStringLiteral("not now")); });
     EXPECT_THROW(vendors->edit(), AppError);
     EXPECT_EQ(vendors->state(), DatasetState::Browse);
     vendors->close();

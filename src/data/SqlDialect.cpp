@@ -1,0 +1,22 @@
+#include "data/SqlDialect.h"
+
+namespace {
+
+class SqliteDialect : public SqlDialect {
+public:
+    QString caseInsensitive(const QString& expression) const override
+    {
+        return expression + QStringLiteral(" COLLATE NOCASE");
+    }
+    QString inStorageOrder() const override { return QStringLiteral(" NOT INDEXED"); }
+    QString nullSafeEquals(const QString& column) const override { return column + QStringLiteral(" IS ?"); }
+    QString changeCounterQuery() const override { return QStringLiteral("PRAGMA data_version"); }
+};
+
+} // namespace
+
+const SqlDialect& sqlDialect()
+{
+    static const SqliteDialect sqlite;
+    return sqlite;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The SQL that differs between database engines, in one place: the dataset layer, the data
+// module and the store libraries build their statements from it, so that a second engine
+// needs a second dialect and no change to them.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // An expression compared and ordered without regard to case.
+    virtual QString caseInsensitive(const QString& expression) const = 0;
+    // Put after a table's name: read the table in storage order, not through an index
+    // (faster when a query keeps few rows of a large table and sorts them itself).
+    virtual QString inStorageOrder() const = 0;
+    // A condition that a column equals one bound value, a blank equal to a blank.
+    virtual QString nullSafeEquals(const QString& column) const = 0;
+    // A query of one value that changes whenever another connection commits a change.
+    virtual QString changeCounterQuery() const = 0;
+};
+
+// The dialect of the engine the inventory is kept in.
+const SqlDialect& sqlDialect();
