@@ -889,12 +889,15 @@ void Dataset::post()
     });
     m_postPending = true;
     const QPointer<Dataset> self(this);
-    db.whenSettled([self, apply](bool committed) {
+    const bool inserting = m_state == DatasetState::Insert;
+    db.whenSettled([self, apply, inserting](bool committed) {
         if (!self)
             return;
         self->m_postPending = false;
         if (committed)
             self->finishPost(apply);
+        else if (inserting && self->keyColumn() >= 0)
+            self->m_buffer[self->keyColumn()] = QVariant(); // the key it was given was rolled back
     });
 }
 

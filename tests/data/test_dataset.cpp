@@ -164,6 +164,103 @@ TEST_F(DatasetTest, StatesAndEventsInOrder)
     EXPECT_THROW(vendors->edit(), AppError);
 }
 
+TEST_F(DatasetTest, HandlersGoWithTheirOwnerAndDialogHooksRun)
+{
+    auto vendors = table("Vendors", "Vendor");
+    vendors->open();
+    QStringList events;
+    {
+        QObject page;
+        vendors->on(DatasetEvent::BeforeEdit, &page, [&](Dataset&) { events << "page"; });
+        vendors->edit();
+        vendors->cancel();
+    } // the page is gone: its handler must not run (it would use what the page owned)
+    vendors->edit();
+    vendors->cancel();
+    EXPECT_EQ(events, QStringList{"page"});
+
+    // New-record defaults are not a change of the user's: an untouched new row is dropped.
+    vendors->on(DatasetEvent::NewRecord, nullptr, [](Dataset& d) { d.setValue("Phone", "555-0"); });
+    vendors->insert();
+    EXPECT_EQ(vendors->value("Phone").toString(), "555-0");
+    EXPECT_FALSE(vendors->isModified());
+    vendors->checkBrowseMode();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vendors").toInt(), 3);
+
+    // Before-post and before-delete handlers can refuse.
+    vendors->on(DatasetEvent::BeforePost, nullptr, [](Dataset& d) {
+        if (d.value("Organisation").toString().startsWith('x'))
+            throw AppError(QStringLiteral("No x names."));
+    });
+    vendors->on(DatasetEvent::BeforeDelete, nullptr, [](Dataset& d) {
+        if (d.value("ID").toInt() == 1)
+            throw AppError(QStringLiteral("Vendor 1 stays."));
+    });
+    vendors->insert();
+    vendors->setValue("Organisation", "xylo");
+    EXPECT_THROW(vendors->post(), AppError);
+    EXPECT_EQ(vendors->state(), DatasetState::Insert);
+    vendors->cancel();
+    ASSERT_TRUE(vendors->locate("ID", 1));
+    EXPECT_THROW(vendors->deleteRow(), AppError);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vendors WHERE ID = 1").toInt(), 1);
+}
+
+TEST_F(DatasetTest, AWriteAcrossDatasetsCommitsOrRollsBackAsAWhole)
+{
+    // A dialog saves a new machine and a component of it in one write.
+    auto machines = table("Computers", "ComputerName");
+    auto parts = table("Components", "Computer");
+    machines->open();
+    parts->open();
+    const int machinesBefore = machines->rowCount();
+
+    machines->insert();
+    machines->setValue("Name", "omega");
+    parts->insert();
+    parts->setValue("Description", "Power supply");
+    machines->writeTogether([&] {
+        machines->post();
+        const QVariant key = machines->value("ID"); // the new key, readable before the commit
+        EXPECT_FALSE(key.isNull());
+        parts->setValue("ComputerID", key);
+        parts->post();
+        EXPECT_EQ(machines->rowCount(), machinesBefore) << "the list changes only once committed";
+    });
+    EXPECT_EQ(machines->rowCount(), machinesBefore + 1);
+    EXPECT_EQ(machines->state(), DatasetState::Browse);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Components c JOIN Computers m ON m.ID = c.ComputerID "
+                     "WHERE m.Name = 'omega' AND c.Description = 'Power supply'")
+                  .toInt(),
+        1);
+
+    // The second post fails: nothing of either is kept, and both rows stay in edit.
+    machines->insert();
+    machines->setValue("Name", "sigma");
+    parts->insert();
+    parts->setValue("Description", QString(51, u'p'));
+    EXPECT_THROW(machines->writeTogether([&] {
+        machines->post();
+        parts->post();
+    }),
+        AppError);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Computers WHERE Name = 'sigma'").toInt(), 0);
+    EXPECT_EQ(machines->state(), DatasetState::Insert);
+    EXPECT_EQ(machines->value("Name").toString(), "sigma");
+    EXPECT_TRUE(machines->value("ID").isNull()) << "the key it was given went with the rollback";
+    EXPECT_EQ(machines->rowCount(), machinesBefore + 1);
+    EXPECT_EQ(parts->state(), DatasetState::Insert);
+    // Corrected, it goes through.
+    parts->setValue("Description", "Fan");
+    machines->writeTogether([&] {
+        machines->post();
+        parts->setValue("ComputerID", machines->value("ID"));
+        parts->post();
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM Computers WHERE Name = 'sigma'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Components WHERE Description = 'Fan'").toInt(), 1);
+}
+
 TEST_F(DatasetTest, MovingAwayPostsAModifiedRowAndCancelsAnUnmodifiedOne)
 {
     auto computers = table("Computers", "ComputerName");
