@@ -12,7 +12,7 @@ using schema::FieldType;
 
 bool Field::isText() const
 {
-    return type == FieldType::Alpha || type == FieldType::Memo || kind != FieldKind::Data;
+    return type == FieldType::Alpha || type == FieldType::Memo;
 }
 
 FieldSpec FieldSpec::data(const QString& name, bool required, bool readOnly)
@@ -26,12 +26,11 @@ FieldSpec FieldSpec::data(const QString& name, bool required, bool readOnly)
 }
 
 FieldSpec FieldSpec::lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
-    const QString& lookupKeyField, const QString& resultField, int size)
+    const QString& lookupKeyField, const QString& resultField)
 {
     FieldSpec spec;
     spec.field.name = name;
     spec.field.kind = FieldKind::Lookup;
-    spec.field.size = size;
     spec.field.readOnly = true;
     spec.field.keyField = keyField;
     spec.field.lookupDataset = lookupDataset;
@@ -174,10 +173,25 @@ void Dataset::buildFields()
         return;
     }
     for (const FieldSpec& spec : m_declared) {
-        if (spec.field.kind == FieldKind::Data)
+        if (spec.field.kind == FieldKind::Data) {
             m_fields.push_back(dataField(spec.field.name, spec.requiredOverride, spec.field.readOnly));
-        else
-            m_fields.push_back(spec.field);
+            continue;
+        }
+        Field f = spec.field;
+        if (f.kind == FieldKind::Lookup && f.lookupDataset) {
+            // A lookup shows another dataset's field: it has that field's type and size.
+            const Field* shown = f.lookupDataset->isActive() ? f.lookupDataset->findField(f.resultField) : nullptr;
+            const schema::TableDef* structure = f.lookupDataset->structureSource();
+            const schema::FieldDef* def = structure ? structure->field(f.resultField) : nullptr;
+            if (shown) {
+                f.type = shown->type;
+                f.size = shown->size;
+            } else if (def) {
+                f.type = def->type;
+                f.size = schema::maxCharacters(*def);
+            }
+        }
+        m_fields.push_back(f);
     }
 }
 

@@ -63,8 +63,9 @@ struct Field {
 // How a dataset declares one of its fields.
 struct FieldSpec {
     static FieldSpec data(const QString& name, bool required = false, bool readOnly = false);
+    // A lookup takes its type and size from the field it shows.
     static FieldSpec lookup(const QString& name, const QString& keyField, Dataset* lookupDataset,
-        const QString& lookupKeyField, const QString& resultField, int size);
+        const QString& lookupKeyField, const QString& resultField);
     static FieldSpec calculated(const QString& name, int size, std::function<QVariant(const FieldGetter& get)> fn);
     Field field;
     bool requiredOverride = false;

@@ -4,28 +4,10 @@
 #include "data/Database.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
-
-// The table of a statement that reads exactly one table, with no join.
-const schema::TableDef* singleTable(const QString& sql)
-{
-    static const QRegularExpression from(
-        QStringLiteral(
-            R"(\bfrom\s+("?)([A-Za-z_][A-Za-z0-9_]*(?:\.db)?)\1\s*(?:not\s+indexed\s*)?(where\b|order\b|group\b|;|$))"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression join(
-        QStringLiteral(R"(\bjoin\b|\bunion\b|\bfrom\b[^()]*,)"), QRegularExpression::CaseInsensitiveOption);
-    const QString text = sql.simplified();
-    const QRegularExpressionMatch match = from.match(text);
-    if (!match.hasMatch() || join.match(text).hasMatch() ||
-        text.count(QStringLiteral("from"), Qt::CaseInsensitive) != 1)
-        return nullptr;
-    return schema::findTable(match.captured(2));
-}
 
 // The condition with each "?" outside quotes replaced by a named placeholder, since one
 // statement cannot mix named and positional placeholders.
@@ -70,7 +52,16 @@ void Query::setSql(const QString& sql)
     if (isActive())
         raise(QStringLiteral("Cannot change the statement of an open query."));
     m_sql = sql;
-    m_source = singleTable(sql);
+}
+
+void Query::setSourceTable(const QString& tableName, bool live)
+{
+    if (isActive())
+        raise(QStringLiteral("Cannot change the table of an open query."));
+    m_source = tableName.isEmpty() ? nullptr : schema::findTable(tableName);
+    if (!tableName.isEmpty() && !m_source)
+        raise(QStringLiteral("There is no table named '%1' in the inventory.").arg(tableName));
+    m_wantLive = live && m_source;
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
@@ -82,13 +73,20 @@ void Query::clearRows()
 {
     m_rows.clear();
     m_store.clear();
+    m_lookupIndex.clear();
 }
 
-QSqlQuery Query::run(const QString& wrap)
+QSqlQuery Query::run(const QString& wrap, const QVariantList& extra)
 {
+    // The statement as written, narrowed by the filter and the master link.
     QString sql = m_sql;
+    QStringList conditions;
     if (isFiltered())
-        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, namedPlaceholders(m_filter));
+        conditions << QStringLiteral("(%1)").arg(namedPlaceholders(m_filter));
+    if (m_master)
+        conditions << schema::quoted(m_detailField) + QStringLiteral(" = :qvMaster");
+    if (!conditions.isEmpty())
+        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, conditions.join(QStringLiteral(" AND ")));
     if (!wrap.isEmpty())
         sql = wrap.arg(sql);
     QSqlQuery query = connection().prepare(sql);
@@ -98,6 +96,10 @@ QSqlQuery Query::run(const QString& wrap)
     if (isFiltered())
         for (qsizetype i = 0; i < m_filterValues.size(); ++i)
             query.bindValue(QStringLiteral(":qvFilter%1").arg(i), bindable(m_filterValues[i]));
+    if (m_master)
+        query.bindValue(QStringLiteral(":qvMaster"), bindable(masterKey()));
+    for (qsizetype i = 0; i < extra.size(); ++i)
+        query.bindValue(QStringLiteral(":qvExtra%1").arg(i), bindable(extra[i]));
     execPrepared(query);
     return query;
 }
@@ -105,20 +107,23 @@ QSqlQuery Query::run(const QString& wrap)
 void Query::loadRows()
 {
     clearRows();
-    // Live when every column is a column of the one table read, its key among them.
+    // Live when declared so: every column is one of the table's, its key among them.
     m_live = false;
     m_keyColumn = -1;
-    if (m_source) {
+    if (m_wantLive) {
         QSqlQuery probe = run(QStringLiteral("SELECT * FROM (%1) LIMIT 0"));
         const QSqlRecord record = probe.record();
         m_columns.clear();
-        bool allColumns = true;
         for (int c = 0; c < record.count(); ++c) {
             m_columns << record.fieldName(c);
-            allColumns = allColumns && m_source->field(record.fieldName(c));
+            if (!m_source->field(record.fieldName(c)))
+                raise(QStringLiteral("The list cannot be changed: '%1' is not a field of %2.")
+                          .arg(record.fieldName(c), m_source->name()));
         }
         m_keyColumn = int(m_columns.indexOf(QLatin1String(m_source->keyField().name)));
-        m_live = allColumns && m_keyColumn >= 0;
+        if (m_keyColumn < 0)
+            raise(QStringLiteral("The list cannot be changed: it does not read the key of %1.").arg(m_source->name()));
+        m_live = true;
     }
     setTable(m_live ? m_source : nullptr);
     if (m_live) {
@@ -172,6 +177,31 @@ std::optional<QVector<QVariant>> Query::readRow(qint64 key)
     if (!m_live)
         return std::nullopt;
     return m_store.read(key, connection());
+}
+
+QVariant Query::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField)
+{
+    if (!isActive() || key.isNull())
+        return {};
+    const Field* keyF = findField(keyField);
+    const Field* resultF = findField(resultField);
+    if (!keyF || !resultF || keyF->kind != FieldKind::Data || resultF->kind != FieldKind::Data)
+        return Dataset::lookupValue(keyField, key, resultField);
+    if (!m_live) {
+        // Rows held whole: one pass builds an index of the key field, then each look-up is direct.
+        QHash<QString, int>& index = m_lookupIndex[keyField];
+        if (index.isEmpty() && !m_rows.empty())
+            for (int row = int(m_rows.size()) - 1; row >= 0; --row) // the first row wins
+                if (const QVariant v = m_rows[std::size_t(row)][keyF->column]; !v.isNull())
+                    index.insert(v.toString(), row);
+        const auto it = index.constFind(valueToRaw(*keyF, key).toString());
+        return it == index.constEnd() ? QVariant() : rawToValue(*resultF, m_rows[std::size_t(*it)][resultF->column]);
+    }
+    // Live rows are read as needed: ask the database for the one row.
+    QSqlQuery query = run(QStringLiteral("SELECT %1 FROM (%2) WHERE %3 = :qvExtra0 LIMIT 1")
+                              .arg(schema::quoted(resultF->name), QStringLiteral("%1"), schema::quoted(keyF->name)),
+        {valueToRaw(*keyF, key)});
+    return query.next() ? rawToValue(*resultF, query.value(0)) : QVariant();
 }
 
 bool Query::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<int>&)

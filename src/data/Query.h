@@ -3,15 +3,16 @@
 #include "data/Dataset.h"
 #include "data/RowStore.h"
 
+#include <QHash>
 #include <QMap>
 
 class QSqlQuery;
 
-// A dataset on an SQL statement with bound parameters (":Name" in the text). When the
-// statement reads one inventory table and includes its key, the rows are live: they can
-// be edited, inserted and deleted, and are posted back to that table; only their keys are
-// read when the query opens, the rows themselves as they are shown. Other results are read
-// whole.
+// A dataset on an SQL statement with bound parameters (":Name" in the text). A query
+// declared live on one inventory table, whose statement reads that table's key and only its
+// columns, can be edited, inserted into and deleted from, and posts back to that table; only
+// its keys are read when it opens, the rows themselves as they are shown. Other results are
+// read whole. A master link narrows it like a table's (the detail field must be a column).
 class Query : public Dataset {
     Q_OBJECT
 
@@ -19,11 +20,15 @@ public:
     explicit Query(const QString& sql = {}, QObject* parent = nullptr);
 
     void setSql(const QString& sql);
+    // The table whose structure gives the columns their types and sizes; when live, the
+    // table the rows are posted to.
+    void setSourceTable(const QString& tableName, bool live = true);
     const QString& sql() const { return m_sql; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return m_params.value(name); }
     // True while the rows can be posted back to their table.
     bool isLive() const { return table() != nullptr; }
+    QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) override;
 
 protected:
     void loadRows() override;
@@ -39,15 +44,18 @@ protected:
     void forgetRow(qint64 key) override { m_store.forget(key); }
 
 private:
-    // The statement with the filter applied, prepared and bound.
-    QSqlQuery run(const QString& wrap);
+    // The statement with the filter and master link applied, inside `wrap` ("%1" stands for
+    // it) whose own values are ":qvExtra0"..., prepared, bound and run.
+    QSqlQuery run(const QString& wrap, const QVariantList& extra = {});
 
     QString m_sql;
     QMap<QString, QVariant> m_params;
-    const schema::TableDef* m_source = nullptr; // the one table the statement reads, if any
+    const schema::TableDef* m_source = nullptr; // the declared table the statement reads
+    bool m_wantLive = false;
     QStringList m_columns;
     bool m_live = false;
     RowStore m_store; // live rows: keys, rows read by key
     std::vector<QVector<QVariant>> m_rows; // other results, whole
     int m_keyColumn = -1;
+    QHash<QString, QHash<QString, int>> m_lookupIndex; // rows by the value of a key field
 };

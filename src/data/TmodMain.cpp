@@ -70,6 +70,9 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
                                  " order by %2")
                       .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Computers.Name")))));
     qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
+    qryServiceCheck->setSourceTable(QStringLiteral("Computers"));
+    qryServiceDue->setSourceTable(QStringLiteral("Computers"), false); // no key: read only
+    qryParts->setSourceTable(QStringLiteral("Components"));
     m_datasets = {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations,
         tblInService, tblVendorList, qryServiceCheck, qryServiceDue, qryParts};
 
@@ -121,16 +124,16 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     tblMedia->setFields({F::data("MediaID"), F::data("ProductID", true), F::data("VendorID"), F::data("Media", true),
         F::data("SerialNo"), F::data("Licenses", true), F::data("Notes")});
     tblInstallations->setFields({F::data("ID"), F::data("ComputerID"), F::data("ProductID"), F::data("Notes"),
-        F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName", 256),
-        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version", 20),
-        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher", 20),
-        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform", 20)});
-    tblInService->setFields({F::lookup("VendorOrganisation", "VendorID", tblVendors, "ID", "Organisation", 64),
-        F::lookup("VendorContact", "VendorID", tblVendors, "ID", "Contact", 64),
-        F::lookup("VendorPhone", "VendorID", tblVendors, "ID", "Phone", 32),
-        F::lookup("VendorFax", "VendorID", tblVendors, "ID", "Fax", 32),
-        F::lookup("VendorEmail", "VendorID", tblVendors, "ID", "E-mail", 64),
-        F::lookup("ComputerName", "ComputerID", tblComputers, "ID", "Name", 64),
+        F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName"),
+        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version"),
+        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher"),
+        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform")});
+    tblInService->setFields({F::lookup("VendorOrganisation", "VendorID", tblVendors, "ID", "Organisation"),
+        F::lookup("VendorContact", "VendorID", tblVendors, "ID", "Contact"),
+        F::lookup("VendorPhone", "VendorID", tblVendors, "ID", "Phone"),
+        F::lookup("VendorFax", "VendorID", tblVendors, "ID", "Fax"),
+        F::lookup("VendorEmail", "VendorID", tblVendors, "ID", "E-mail"),
+        F::lookup("ComputerName", "ComputerID", tblComputers, "ID", "Name"),
         // tblInServiceCalcFields: the serviced item is the component or the product, whichever is named.
         F::calculated("ItemDescription", 64,
             [](const FieldGetter& get) {
@@ -139,8 +142,8 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
             }),
         F::data("ID", true), F::data("ComputerID"), F::data("ItemID"), F::data("Service Date"), F::data("Repair Date"),
         F::data("VendorID", true), F::data("Technician"), F::data("Details"), F::data("Done", true),
-        F::data("SoftwareID"), F::lookup("Component", "ItemID", tblItems, "ID", "Description", 64),
-        F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName", 64)});
+        F::data("SoftwareID"), F::lookup("Component", "ItemID", tblItems, "ID", "Description"),
+        F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName")});
 
     // Refresh guards on every dataset that has them.
     for (Dataset* d : m_datasets) {

@@ -396,8 +396,8 @@ TEST_F(DatasetTest, LookupAndCalculatedFields)
     auto service = table("Service", "Item");
     service->setFilter("NOT coalesce(\"Done\", 0)");
     service->setFields({
-        FieldSpec::lookup("VendorOrganisation", "VendorID", vendors.get(), "ID", "Organisation", 64),
-        FieldSpec::lookup("ComputerName", "ComputerID", computers.get(), "ID", "Name", 64),
+        FieldSpec::lookup("VendorOrganisation", "VendorID", vendors.get(), "ID", "Organisation"),
+        FieldSpec::lookup("ComputerName", "ComputerID", computers.get(), "ID", "Name"),
         FieldSpec::calculated("ItemDescription", 64,
             [](const FieldGetter& get) { return QVariant(get("Component").toString() + get("Software").toString()); }),
         FieldSpec::data("ID"),
@@ -406,8 +406,8 @@ TEST_F(DatasetTest, LookupAndCalculatedFields)
         FieldSpec::data("VendorID"),
         FieldSpec::data("Done"),
         FieldSpec::data("SoftwareID"),
-        FieldSpec::lookup("Component", "ItemID", items.get(), "ID", "Description", 64),
-        FieldSpec::lookup("Software", "SoftwareID", products.get(), "ProductID", "ProductName", 64),
+        FieldSpec::lookup("Component", "ItemID", items.get(), "ID", "Description"),
+        FieldSpec::lookup("Software", "SoftwareID", products.get(), "ProductID", "ProductName"),
     });
     for (Dataset* d :
         std::initializer_list<Dataset*>{vendors.get(), computers.get(), items.get(), products.get(), service.get()})
@@ -444,6 +444,7 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
 {
     Query parts("Select * from Components where ComputerID<0");
     parts.setObjectName("qryParts");
+    parts.setSourceTable("Components");
     parts.setDataDirectory(inventory.path());
     parts.open();
     EXPECT_TRUE(parts.isLive());
@@ -460,6 +461,7 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
 
     // A live query of some columns keeps its own order and posts what it shows.
     Query named("select ID, Name, Status from Computers where ID > 0 order by Name COLLATE NOCASE desc");
+    named.setSourceTable("Computers");
     named.setDataDirectory(inventory.path());
     named.open();
     EXPECT_TRUE(named.isLive());
@@ -477,6 +479,58 @@ TEST_F(DatasetTest, LiveQueriesPostBackToTheirTable)
     EXPECT_FALSE(joined.isLive());
     EXPECT_EQ(joined.rowCount(), 3);
     EXPECT_THROW(joined.edit(), AppError);
+
+    // Live is what is declared, not guessed from the text: an alias, a literal that reads
+    // like a clause, or a join of the declared table's own columns.
+    Query aliased("select p.ID, p.Description from Components p where p.Description <> 'from stock' "
+                  "and p.ComputerID < 0");
+    aliased.setSourceTable("Components");
+    aliased.setDataDirectory(inventory.path());
+    aliased.open();
+    EXPECT_TRUE(aliased.isLive());
+    aliased.first();
+    aliased.edit();
+    aliased.setValue("Description", "Spare fan 2");
+    aliased.post();
+    EXPECT_EQ(scalar("SELECT Description FROM Components WHERE ID = 4").toString(), "Spare fan 2");
+    // Declared live but reading another table's column: refused when it opens, in words.
+    Query mixed("select c.ID, c.Name, v.Organisation from Computers c join Vendors v on v.ID = c.VendorID");
+    mixed.setSourceTable("Computers");
+    mixed.setDataDirectory(inventory.path());
+    EXPECT_THROW(mixed.open(), AppError);
+}
+
+TEST_F(DatasetTest, QueryDetailsFollowTheirMasterAndLookUpWithoutScanning)
+{
+    auto machines = table("Computers", "ComputerName"); // Alpha, beta, zeta
+    machines->open();
+    Query parts("select ID, ComputerID, Description from Components order by Description");
+    parts.setSourceTable("Components");
+    parts.setMaster(machines.get(), "ID", "ComputerID");
+    parts.setDataDirectory(inventory.path());
+    parts.open();
+    EXPECT_EQ(column(parts, "Description"), (QStringList{"Monitor"})); // Alpha is machine 2
+    machines->last();
+    EXPECT_EQ(column(parts, "Description"), (QStringList{"Disk", "Memory"}));
+    machines->prior(); // beta has none
+    EXPECT_TRUE(parts.isEmpty());
+    // A new row of the detail belongs to the master's current row.
+    machines->last();
+    parts.insert();
+    parts.setValue("Description", "Keyboard");
+    parts.post();
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE Description = 'Keyboard'").toInt(), 1);
+
+    // Lookups into a query: read rows by an index, live rows by a look-up in the database.
+    Query names("select Name, \"Next Service\" from Computers");
+    names.setSourceTable("Computers", false);
+    names.setDataDirectory(inventory.path());
+    names.open();
+    EXPECT_FALSE(names.isLive());
+    EXPECT_EQ(names.field("Next Service").type, schema::FieldType::Date) << "types come from the declared table";
+    EXPECT_EQ(names.lookupValue("Name", "zeta", "Next Service").toDate(), QDate(2026, 1, 10));
+    EXPECT_TRUE(names.lookupValue("Name", "nobody", "Next Service").isNull());
+    EXPECT_EQ(parts.lookupValue("ID", 2, "Description").toString(), "Memory");
 }
 
 TEST_F(DatasetTest, QueryParametersAreBoundAndReboundOnReopen)

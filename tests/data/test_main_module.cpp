@@ -197,6 +197,13 @@ TEST_F(MainModuleTest, DeclaredFieldsAndDetailsOfTheCurrentMachine)
             "Purchase Date", "Warranty Details", "Next Service", "Notes", "Status"}));
     EXPECT_TRUE(module->tblComputers->field("ID").readOnly);
     EXPECT_TRUE(module->tblMedia->field("Licenses").required);
+    // Lookups have the type and size of the field they show: a publisher's full name fits.
+    for (const auto& [lookup, size] : {std::pair{"Publisher", 32}, std::pair{"ProductName", 64},
+             std::pair{"Version", 16}, std::pair{"Platform", 32}}) {
+        EXPECT_EQ(module->tblInstallations->field(lookup).size, size) << lookup;
+        EXPECT_EQ(module->tblInstallations->field(lookup).type, schema::FieldType::Alpha) << lookup;
+    }
+    EXPECT_EQ(module->qryServiceDue->field("Next Service").type, schema::FieldType::Date);
     ASSERT_TRUE(module->tblComputers->locate("Name", "yesterday"));
     EXPECT_EQ(names(*module->tblComponents, "Description"), (QStringList{"Disk", "Memory"}));
     ASSERT_TRUE(module->tblComputers->locate("Name", "blank"));
