@@ -261,6 +261,54 @@ TEST_F(DatasetTest, AWriteAcrossDatasetsCommitsOrRollsBackAsAWhole)
     EXPECT_EQ(scalar("SELECT count(*) FROM Components WHERE Description = 'Fan'").toInt(), 1);
 }
 
+TEST_F(DatasetTest, EditingTheIndexedFieldResortsAndKeepsTheRow)
+{
+    auto machines = table("Computers", "ComputerName"); // Alpha, beta, zeta
+    machines->open();
+    machines->first();
+    machines->setValue("Name", "omega");
+    machines->post();
+    EXPECT_EQ(column(*machines, "Name"), (QStringList{"beta", "omega", "zeta"}));
+    EXPECT_EQ(machines->value("Name").toString(), "omega");
+    EXPECT_EQ(machines->currentRow(), 1);
+
+    // A row deleted by another user cannot be edited; the list drops it.
+    sql("DELETE FROM Computers WHERE Name = 'omega'");
+    try {
+        machines->edit();
+        FAIL() << "edited a deleted row";
+    } catch (const AppError& e) {
+        EXPECT_NE(e.message().indexOf("deleted by another user"), -1) << e.what();
+    }
+    EXPECT_EQ(machines->state(), DatasetState::Browse);
+    EXPECT_EQ(column(*machines, "Name"), (QStringList{"beta", "zeta"}));
+}
+
+TEST_F(DatasetTest, AChainOfDetailsFollowsAndANewMasterHasNoDetails)
+{
+    sql("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, Done) VALUES (5, 1, 1, -1, 1, 0)");
+    auto machines = table("Computers", "ComputerName");
+    auto parts = table("Components", "Computer");
+    auto logs = table("Service", "Item");
+    parts->setMaster(machines.get(), "ID", "ComputerID");
+    logs->setMaster(parts.get(), "ID", "ItemID");
+    machines->open();
+    parts->open();
+    logs->open();
+    ASSERT_TRUE(machines->locate("Name", "zeta"));
+    ASSERT_TRUE(parts->locate("Description", "Memory"));
+    EXPECT_EQ(column(*logs, "ID"), (QStringList{"1"}));
+    parts->first(); // Disk
+    EXPECT_EQ(column(*logs, "ID"), (QStringList{"5"}));
+    ASSERT_TRUE(machines->locate("Name", "beta")); // no parts, so no logs down the chain
+    EXPECT_TRUE(parts->isEmpty());
+    EXPECT_TRUE(logs->isEmpty());
+    machines->insert(); // a new machine, not saved: nothing belongs to it yet
+    EXPECT_TRUE(parts->isEmpty());
+    EXPECT_TRUE(logs->isEmpty());
+    machines->cancel();
+}
+
 TEST_F(DatasetTest, MovingAwayPostsAModifiedRowAndCancelsAnUnmodifiedOne)
 {
     auto computers = table("Computers", "ComputerName");

@@ -340,6 +340,17 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT length(Notes) FROM Vendors WHERE ID = 2").toInt(), 1000000);
     }
 
+    void vendorBoxesListAVendorAddedByAnotherUser()
+    {
+        sql("INSERT INTO Vendors (ID, Organisation) VALUES (7, 'Cobalt Supplies')");
+        QCOMPARE(window->ui->ComputerVendor->findText(QStringLiteral("Cobalt Supplies")), -1);
+        const qint64 later = module->lastRefresh() + 3 * qint64(module->RefreshTimer->interval()) + 1;
+        module->clock = [later] { return later; }; // the periodic refresh is due
+        module->RefreshTimerTimer();
+        QCOMPARE(module->refreshCount(), 1);
+        QVERIFY(window->ui->ComputerVendor->findText(QStringLiteral("Cobalt Supplies")) >= 0);
+    }
+
     void listsAndTheSideBarFollowTheKeyboard()
     {
         Ui::TfrmMain& u = *window->ui;
