@@ -10,30 +10,6 @@
 #include <QDir>
 #include <algorithm>
 #include <chrono>
-#include <tuple>
-
-namespace {
-
-template <typename T> T* make(QObject* parent, const char* name, T* object)
-{
-    object->setParent(parent);
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-Table* table(QObject* parent, const char* name, const char* file, const char* index)
-{
-    auto* t = make(parent, name, new Table(QLatin1String(file)));
-    t->setIndexName(QLatin1String(index));
-    return t;
-}
-
-DataSource* source(QObject* parent, const char* name, Dataset* dataset)
-{
-    return make(parent, name, new DataSource(dataset));
-}
-
-} // namespace
 
 TmodMain::TmodMain(QObject* parent) : QObject(parent)
 {
@@ -46,66 +22,72 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     };
     today = [] { return QDate::currentDate(); };
 
-    tblItems = table(this, "tblItems", "Components.DB", "");
-    tblProducts = table(this, "tblProducts", "SoftwareProducts.DB", "Product");
-    tblComputers = table(this, "tblComputers", "Computers.DB", "ComputerName");
-    tblComponents = table(this, "tblComponents", "Components.DB", "Computer");
-    tblMedia = table(this, "tblMedia", "SoftwareMedia.DB", "Product");
-    tblVendors = table(this, "tblVendors", "Vendors.DB", "Vendor");
-    tblInstallations = table(this, "tblInstallations", "InstalledSoftware.DB", "Computer");
-    tblInService = table(this, "tblInService", "Service.DB", "Item");
-    tblVendorList = table(this, "tblVendorList", "Vendors.DB", "Vendor");
+    // Every dataset once, in the order of opening and refreshing: its source, its data
+    // source, how messages speak of it, and its part in the refresh.
+    auto table = [](const char* file, const char* index) {
+        auto* t = new Table(QLatin1String(file));
+        t->setIndexName(QLatin1String(index));
+        return t;
+    };
     // The servicing lists read the machines in storage order and sort the few that match:
     // walking the name index instead would visit every machine out of order.
     const SqlDialect& sql = sqlDialect();
-    qryServiceCheck = make(this, "qryServiceCheck",
-        new Query(QStringLiteral("select ID, Name, Status from Computers%1 where Status= 'Needs Checking'\norder by %2")
-                      .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Name")))));
-    qryServiceDue = make(this, "qryServiceDue",
-        new Query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
-                                 " from Computers%1 \n"
-                                 " where \n"
-                                 "    (Computers.\"Next Service\" < :Today) and\n"
-                                 "    (Computers.\"Next Service\"  IS NOT NULL)\n"
-                                 " order by %2")
-                      .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Computers.Name")))));
-    qryParts = make(this, "qryParts", new Query(QStringLiteral("Select * from Components where ComputerID<0")));
-    qryServiceCheck->setSourceTable(QStringLiteral("Computers"));
-    qryServiceDue->setSourceTable(QStringLiteral("Computers"), false); // no key: read only
-    qryParts->setSourceTable(QStringLiteral("Components"));
-    m_datasets = {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations,
-        tblInService, tblVendorList, qryServiceCheck, qryServiceDue, qryParts};
-
-    // How messages speak of each list and its records.
-    const std::tuple<Dataset*, const char*, const char*, const char*> captions[] = {
-        {tblItems, "Part", "Description", "list of parts"},
-        {tblProducts, "Software product", "ProductName", "software list"},
-        {tblComputers, "Machine", "Name", "machine list"},
-        {tblComponents, "Component", "Description", "list of the machine's components"},
-        {tblMedia, "Medium", "Media", "list of the product's media"},
-        {tblVendors, "Vendor", "Organisation", "vendor list"},
-        {tblInstallations, "Installation", "ProductName", "list of the machine's software"},
-        {tblInService, "Service log", "ID", "list of open service logs"},
-        {tblVendorList, "Vendor", "Organisation", "vendor list"},
-        {qryServiceCheck, "Machine", "Name", "list of machines to check"},
-        {qryServiceDue, "Machine", "Name", "list of machines due for servicing"},
-        {qryParts, "Spare part", "Description", "spare parts list"},
+    auto query = [](const QString& text, const char* table, bool live) {
+        auto* q = new Query(text);
+        q->setSourceTable(QLatin1String(table), live);
+        return q;
     };
-    for (const auto& [dataset, kind, title, list] : captions)
-        dataset->setRecordCaption(QLatin1String(kind), QLatin1String(title), QLatin1String(list));
-
-    srcItems = source(this, "srcItems", tblItems);
-    srcProducts = source(this, "srcProducts", tblProducts);
-    srcComputers = source(this, "srcComputers", tblComputers);
-    srcComponents = source(this, "srcComponents", tblComponents);
-    srcMedia = source(this, "srcMedia", tblMedia);
-    srcVendors = source(this, "srcVendors", tblVendors);
-    srcInstallations = source(this, "srcInstallations", tblInstallations);
-    srcParts = source(this, "srcParts", qryParts);
-    srcService = source(this, "srcService", tblInService);
-    srcServiceDue = source(this, "srcServiceDue", qryServiceDue);
-    srcServiceCheck = source(this, "srcServiceCheck", qryServiceCheck);
-    srcVendorList = source(this, "srcVendorList", tblVendorList);
+    constexpr int kGuardedTable = Member::Table | Member::Guarded;
+    tblItems = declare(table("Components.DB", ""), "tblItems", "srcItems", kGuardedTable,
+        {"Part", "Description", "list of parts"});
+    tblProducts = declare(table("SoftwareProducts.DB", "Product"), "tblProducts", "srcProducts", kGuardedTable,
+        {"Software product", "ProductName", "software list"});
+    tblComputers = declare(table("Computers.DB", "ComputerName"), "tblComputers", "srcComputers", kGuardedTable,
+        {"Machine", "Name", "machine list"});
+    tblComponents = declare(table("Components.DB", "Computer"), "tblComponents", "srcComponents", kGuardedTable,
+        {"Component", "Description", "list of the machine's components"});
+    tblMedia = declare(table("SoftwareMedia.DB", "Product"), "tblMedia", "srcMedia", kGuardedTable,
+        {"Medium", "Media", "list of the product's media"});
+    tblVendors = declare(table("Vendors.DB", "Vendor"), "tblVendors", "srcVendors", kGuardedTable,
+        {"Vendor", "Organisation", "vendor list"});
+    tblInstallations = declare(table("InstalledSoftware.DB", "Computer"), "tblInstallations", "srcInstallations",
+        kGuardedTable, {"Installation", "ProductName", "list of the machine's software"});
+    tblInService = declare(table("Service.DB", "Item"), "tblInService", "srcService", kGuardedTable,
+        {"Service log", "ID", "list of open service logs"});
+    tblVendorList = declare(table("Vendors.DB", "Vendor"), "tblVendorList", "srcVendorList", Member::Table,
+        {"Vendor", "Organisation", "vendor list"});
+    qryServiceCheck = declare(
+        query(QStringLiteral("select ID, Name, Status from Computers%1 where Status= 'Needs Checking'\norder by %2")
+                  .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Name"))),
+            "Computers", true),
+        "qryServiceCheck", "srcServiceCheck", Member::Reopened, {"Machine", "Name", "list of machines to check"});
+    qryServiceDue = declare(query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
+                                                 " from Computers%1 \n"
+                                                 " where \n"
+                                                 "    (Computers.\"Next Service\" < :Today) and\n"
+                                                 "    (Computers.\"Next Service\"  IS NOT NULL)\n"
+                                                 " order by %2")
+                                      .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Computers.Name"))),
+                                "Computers", false), // no key: read only
+        "qryServiceDue", "srcServiceDue", Member::Reopened, {"Machine", "Name", "list of machines due for servicing"});
+    qryParts = declare(query(QStringLiteral("Select * from Components where ComputerID<0"), "Components", true),
+        "qryParts", "srcParts", Member::Guarded, {"Spare part", "Description", "spare parts list"});
+    auto sourceOf = [this](Dataset* d) {
+        return std::find_if(m_members.begin(), m_members.end(), [d](const Member& m) { return m.dataset == d; })
+            ->source;
+    };
+    srcItems = sourceOf(tblItems);
+    srcProducts = sourceOf(tblProducts);
+    srcComputers = sourceOf(tblComputers);
+    srcComponents = sourceOf(tblComponents);
+    srcMedia = sourceOf(tblMedia);
+    srcVendors = sourceOf(tblVendors);
+    srcInstallations = sourceOf(tblInstallations);
+    srcParts = sourceOf(qryParts);
+    srcService = sourceOf(tblInService);
+    srcServiceDue = sourceOf(qryServiceDue);
+    srcServiceCheck = sourceOf(qryServiceCheck);
+    srcVendorList = sourceOf(tblVendorList);
 
     // Master links: components and installations follow the machine, media the product.
     tblComponents->setMaster(tblComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
@@ -146,9 +128,10 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
         F::lookup("Software", "SoftwareID", tblProducts, "ProductID", "ProductName")});
 
     // Refresh guards on every dataset that has them.
-    for (Dataset* d : m_datasets) {
-        if (d == tblVendorList || d == qryServiceCheck || d == qryServiceDue)
+    for (const Member& member : m_members) {
+        if (!(member.flags & Member::Guarded))
             continue;
+        Dataset* d = member.dataset;
         for (DatasetEvent e : {DatasetEvent::BeforeInsert, DatasetEvent::BeforeEdit})
             d->on(e, this, [this](Dataset& ds) { DisableRefresh(ds); });
         for (DatasetEvent e : {DatasetEvent::AfterPost, DatasetEvent::AfterCancel, DatasetEvent::AfterDelete})
@@ -167,10 +150,26 @@ TmodMain::~TmodMain()
     RefreshTimer->stop();
 }
 
+template <typename D>
+D* TmodMain::declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption)
+{
+    dataset->setParent(this);
+    dataset->setObjectName(QLatin1String(name));
+    dataset->setRecordCaption(QLatin1String(caption.kind), QLatin1String(caption.title), QLatin1String(caption.list));
+    auto* source = new DataSource(dataset, this);
+    source->setObjectName(QLatin1String(sourceName));
+    m_members.push_back({dataset, source, flags});
+    m_datasets.push_back(dataset);
+    return dataset;
+}
+
 std::vector<Dataset*> TmodMain::tables() const
 {
-    return {tblItems, tblProducts, tblComputers, tblComponents, tblMedia, tblVendors, tblInstallations, tblInService,
-        tblVendorList};
+    std::vector<Dataset*> result;
+    for (const Member& member : m_members)
+        if (member.flags & Member::Table)
+            result.push_back(member.dataset);
+    return result;
 }
 
 void TmodMain::modMainCreate()
@@ -222,13 +221,14 @@ void TmodMain::RefreshTimerTimer()
         if (stamp == m_stamp) {
             ++m_skipped;
         } else {
-            for (Dataset* d : m_datasets)
-                if (d != qryServiceDue && d != qryServiceCheck) // reopened below
-                    d->refresh();
-            qryServiceDue->close();
-            qryServiceDue->open();
-            qryServiceCheck->close();
-            qryServiceCheck->open();
+            for (const Member& member : m_members)
+                if (!(member.flags & Member::Reopened))
+                    member.dataset->refresh();
+            // Then the servicing lists are read afresh (the due list for today's date).
+            for (Dataset* d : {static_cast<Dataset*>(qryServiceDue), static_cast<Dataset*>(qryServiceCheck)}) {
+                d->close();
+                d->open();
+            }
             // The stamp from before the re-read: a change that lands meanwhile is read next time.
             m_stamp = stamp;
             ++m_refreshes;

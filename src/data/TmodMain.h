@@ -83,6 +83,26 @@ public:
     QTimer* RefreshTimer;
 
 private:
+    // One dataset of the module with its part in the refresh.
+    struct Member {
+        enum Flag {
+            Table = 1, // looked at by the refresh guards
+            Guarded = 2, // editing it stops the refresh until posted or cancelled
+            Reopened = 4, // re-read by reopening after the others are refreshed
+        };
+        Dataset* dataset;
+        DataSource* source;
+        int flags;
+    };
+    // How messages speak of a dataset's records and list.
+    struct Caption {
+        const char* kind;
+        const char* title;
+        const char* list;
+    };
+    template <typename D> D* declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption);
+    std::vector<Member> m_members;
+
     struct Stamp {
         qint64 dataVersion = -1;
         quint64 localChanges = 0;
