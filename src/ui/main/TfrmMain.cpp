@@ -20,18 +20,13 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace {
-
-enum Page { Machines = 0, SpareParts = 1, Software = 2, Vendors = 3, Servicing = 4 };
-
-} // namespace
-
 TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_module(module)
 {
     ui->setupUi(this);
     closeDraw = [] { return int(QRandomGenerator::global()->bounded(3)); };
 
+    definePages();
     setUpBars();
     bindPages();
 
@@ -348,64 +343,54 @@ void reopenIfOpen(Dataset* dataset)
 
 } // namespace
 
+void TfrmMain::definePages()
+{
+    // The five pages, by their place in the side bar. Adding a page is adding an entry here.
+    TmodMain* m = m_module;
+    using Shown = PageSpec::Shown;
+    m_pages = {
+        {m->srcComputers, 0, {m->tblComputers, m->tblComponents, m->tblInstallations}, {m->tblComputers}, {},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print},
+        // Parts installed or created elsewhere leave or join the list: it is read afresh.
+        {m->srcParts, 1, {m->qryParts}, {}, {m->qryParts},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print | Shown::MovePart},
+        {m->srcProducts, 2, {m->tblProducts, m->tblMedia}, {m->tblProducts}, {},
+            Shown::Service | Shown::NewButton | Shown::Print},
+        {m->srcVendors, 4, {m->tblVendors, m->tblVendorList}, {m->tblVendors}, {}, Shown::NewButton | Shown::Print,
+            &TfrmMain::btnNewVendorClick, &TfrmMain::btnDeletevendorClick},
+        // "Choose Template..." stays as the previous page left it.
+        {m->srcService, 5, {m->tblInService}, {m->tblInService}, {m->qryServiceCheck, m->qryServiceDue},
+            Shown::ServiceComplete | Shown::KeepChooseTemplate},
+    };
+}
+
+const TfrmMain::PageSpec& TfrmMain::currentPage() const
+{
+    return m_pages[std::size_t(std::clamp(ui->pgMain->currentIndex(), 0, int(m_pages.size()) - 1))];
+}
+
 void TfrmMain::pgMainChange()
 {
     {
         const QSignalBlocker blocker(ui->dxSideBar1);
         ui->dxSideBar1->setCurrentRow(ui->pgMain->currentIndex());
     }
-    ui->dxBarButtonPrint->setVisible(true);
-    ui->dxBarButtonPreview->setVisible(true);
-    ui->dxBarButtonNew->setVisible(true);
-    ui->btnMovePart->setVisible(false);
-    ui->btnServiceComplete->setVisible(false);
-    TmodMain* m = m_module;
-    switch (ui->pgMain->currentIndex()) {
-    case Machines:
-        setNewPicture(0);
-        setNavigatorSource(m->srcComputers);
-        ui->dxBarButtonChooseTemplate->setVisible(true);
-        ui->dxBarButtonService->setVisible(true);
-        tidyToolbar();
-        refreshIfOpen(m->tblComputers);
-        break;
-    case SpareParts:
-        reopenIfOpen(m->qryParts);
-        setNewPicture(1);
-        setNavigatorSource(m->srcParts);
-        ui->dxBarButtonChooseTemplate->setVisible(true);
-        ui->dxBarButtonService->setVisible(true);
-        ui->btnMovePart->setVisible(true);
-        break;
-    case Software:
-        refreshIfOpen(m->tblProducts);
-        setNewPicture(2);
-        setNavigatorSource(m->srcProducts);
-        ui->dxBarButtonChooseTemplate->setVisible(false);
-        ui->dxBarButtonService->setVisible(true);
-        break;
-    case Vendors:
-        refreshIfOpen(m->tblVendors);
-        setNewPicture(4);
-        setNavigatorSource(m->srcVendors);
-        ui->dxBarButtonChooseTemplate->setVisible(false);
-        ui->dxBarButtonService->setVisible(false);
-        break;
-    case Servicing:
-        refreshIfOpen(m->tblInService);
-        reopenIfOpen(m->qryServiceCheck);
-        reopenIfOpen(m->qryServiceDue);
-        setNewPicture(5);
-        setNavigatorSource(m->srcService);
-        ui->dxBarButtonService->setVisible(false);
-        ui->dxBarButtonNew->setVisible(false);
-        ui->dxBarButtonPrint->setVisible(false);
-        ui->dxBarButtonPreview->setVisible(false);
-        ui->btnServiceComplete->setVisible(true);
-        break;
-    default:
-        break;
-    }
+    const PageSpec& page = currentPage();
+    for (Dataset* d : page.refreshed)
+        refreshIfOpen(d);
+    for (Dataset* d : page.reopened)
+        reopenIfOpen(d);
+    setNewPicture(page.newPicture);
+    setNavigatorSource(page.navigator);
+    using Shown = PageSpec::Shown;
+    if (!(page.shown & Shown::KeepChooseTemplate))
+        ui->dxBarButtonChooseTemplate->setVisible(page.shown & Shown::ChooseTemplate);
+    ui->dxBarButtonService->setVisible(page.shown & Shown::Service);
+    ui->dxBarButtonNew->setVisible(page.shown & Shown::NewButton);
+    ui->dxBarButtonPrint->setVisible(page.shown & Shown::Print);
+    ui->dxBarButtonPreview->setVisible(page.shown & Shown::Print);
+    ui->btnMovePart->setVisible(page.shown & Shown::MovePart);
+    ui->btnServiceComplete->setVisible(page.shown & Shown::ServiceComplete);
     updateCommands();
     tidyToolbar();
 }
@@ -414,13 +399,14 @@ void TfrmMain::updateCommands()
 {
     // "New" and "Delete" act where their page's command exists and its list could be read;
     // where the page has no new-record command of its own, "New" opens its menu of kinds.
-    const bool vendors = ui->pgMain->currentIndex() == Vendors;
+    const PageSpec& page = currentPage();
+    const bool listOpen = page.navigator->dataset() && page.navigator->dataset()->isActive();
     const bool vendorList = m_module->tblVendors->isActive();
     ui->btnNewVendor->setEnabled(vendorList);
     ui->dxBarButtonNew->setEnabled(vendorList);
     if (auto* button = qobject_cast<QToolButton*>(ui->Standard->widgetForAction(ui->dxBarButtonNew)))
-        button->setPopupMode(vendors ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
-    ui->dxBarButtonDelete->setEnabled(vendors && vendorList);
+        button->setPopupMode(page.newCommand ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+    ui->dxBarButtonDelete->setEnabled(page.deleteCommand && listOpen);
 }
 
 void TfrmMain::tidyToolbar()
@@ -497,8 +483,8 @@ void TfrmMain::dxBarBDBNavRefreshClick()
     Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr;
     if (!d)
         return;
-    if (ui->pgMain->currentIndex() == SpareParts) {
-        // Parts installed or created elsewhere leave or join the list.
+    const PageSpec& page = currentPage();
+    if (std::find(page.reopened.begin(), page.reopened.end(), d) != page.reopened.end()) {
         d->close();
         d->open();
     } else {
@@ -555,16 +541,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 QString TfrmMain::showPageOf(Dataset* dataset)
 {
-    const TmodMain* m = m_module;
-    int page = Machines;
-    if (dataset == m->qryParts)
-        page = SpareParts;
-    else if (dataset == m->tblProducts || dataset == m->tblMedia)
-        page = Software;
-    else if (dataset == m->tblVendors || dataset == m->tblVendorList)
-        page = Vendors;
-    else if (dataset == m->tblInService)
-        page = Servicing;
+    int page = 0;
+    for (std::size_t i = 0; i < m_pages.size(); ++i)
+        if (std::find(m_pages[i].lists.begin(), m_pages[i].lists.end(), dataset) != m_pages[i].lists.end())
+            page = int(i);
     if (ui->pgMain->currentIndex() != page) {
         const QSignalBlocker blocker(ui->pgMain);
         ui->pgMain->setCurrentIndex(page);

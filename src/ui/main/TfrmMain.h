@@ -67,6 +67,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One page of the window: what it lists, what switching to it re-reads, which of the
+    // page-specific buttons it shows and which commands "New" and "Delete" run on it.
+    struct PageSpec {
+        enum Shown {
+            ChooseTemplate = 1,
+            Service = 2,
+            NewButton = 4,
+            Print = 8, // with Preview
+            MovePart = 16,
+            ServiceComplete = 32,
+            KeepChooseTemplate = 64, // "Choose Template..." stays as it was
+        };
+        DataSource* navigator;
+        int newPicture;
+        std::vector<Dataset*> lists; // every list the page shows
+        std::vector<Dataset*> refreshed; // re-read in place when the page is shown
+        std::vector<Dataset*> reopened; // read afresh when the page is shown
+        int shown;
+        void (TfrmMain::*newCommand)() = nullptr;
+        void (TfrmMain::*deleteCommand)() = nullptr;
+    };
+    void definePages();
+    const PageSpec& currentPage() const;
+    std::vector<PageSpec> m_pages;
+
     void bindPages();
     void setUpBars();
     void setNavigatorSource(DataSource* source);

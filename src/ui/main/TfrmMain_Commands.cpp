@@ -9,32 +9,16 @@
 #include "ui/servicing/QN_Dlg_NewVendor.h"
 #include "ui_TfrmMain.h"
 
-namespace {
-
-enum Page { Machines = 0, SpareParts = 1, Software = 2, Vendors = 3, Servicing = 4 };
-
-} // namespace
-
 void TfrmMain::dxBarButtonNewClick()
 {
-    switch (ui->pgMain->currentIndex()) {
-    case Vendors:
-        btnNewVendorClick();
-        break;
-    default:
-        break;
-    }
+    if (const auto command = currentPage().newCommand)
+        (this->*command)();
 }
 
 void TfrmMain::dxBarButtonDeleteClick()
 {
-    switch (ui->pgMain->currentIndex()) {
-    case Vendors:
-        btnDeletevendorClick();
-        break;
-    default:
-        break;
-    }
+    if (const auto command = currentPage().deleteCommand)
+        (this->*command)();
 }
 
 void TfrmMain::btnNewVendorClick()
