@@ -150,11 +150,13 @@ void Dataset::buildFields()
     auto dataField = [&](const QString& name, bool requiredOverride, bool readOnly) {
         Field f;
         f.name = name;
+        f.caption = name;
         f.column = int(columns.indexOf(name));
         if (f.column < 0)
             raise(QStringLiteral("Field '%1' not found.").arg(name));
         const schema::TableDef* structure = structureSource();
         if (const schema::FieldDef* def = structure ? structure->field(name) : nullptr) {
+            f.caption = schema::fieldCaption(*structure, name);
             f.type = def->type;
             f.size = schema::maxCharacters(*def);
             f.required = def->required || requiredOverride;
@@ -178,6 +180,7 @@ void Dataset::buildFields()
             continue;
         }
         Field f = spec.field;
+        f.caption = f.name;
         if (f.kind == FieldKind::Lookup && f.lookupDataset) {
             // A lookup shows another dataset's field: it has that field's type and size.
             const Field* shown = f.lookupDataset->isActive() ? f.lookupDataset->findField(f.resultField) : nullptr;
@@ -266,7 +269,7 @@ QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
                 return {};
             date = QDate::fromString(text, Qt::ISODate);
             if (!date.isValid())
-                raise(QStringLiteral("'%1' is not a valid date for %2.").arg(text, f.name));
+                raise(QStringLiteral("'%1' is not a valid date for %2.").arg(text, f.caption));
         }
         if (!date.isValid())
             return {};
@@ -279,7 +282,7 @@ QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);
         if (!ok || number < INT_MIN || number > INT_MAX)
-            raise(QStringLiteral("'%1' is not a valid whole number for %2.").arg(value.toString(), f.name));
+            raise(QStringLiteral("'%1' is not a valid whole number for %2.").arg(value.toString(), f.caption));
         return QVariant(number);
     }
     case FieldType::Logical:
@@ -365,7 +368,7 @@ void Dataset::setValue(const QString& fieldName, const QVariant& v)
     checkActive();
     const Field& f = field(fieldName);
     if (f.kind != FieldKind::Data || f.readOnly)
-        raise(QStringLiteral("%1 cannot be changed here.").arg(f.name));
+        raise(QStringLiteral("%1 cannot be changed here.").arg(f.caption));
     if (!isEditing())
         edit();
     const QVariant raw = valueToRaw(f, v);
@@ -782,9 +785,9 @@ void Dataset::validate()
             continue;
         const QVariant& raw = m_buffer[f.column];
         if (f.required && (raw.isNull() || (f.isText() && raw.toString().trimmed().isEmpty())))
-            raise(QStringLiteral("%1: %2 must have a value.").arg(currentRecordName(), f.name));
+            raise(QStringLiteral("%1: %2 must have a value.").arg(currentRecordName(), f.caption));
         if (!raw.isNull())
-            if (const QString problem = schema::textSizeProblem(f.name, f.size, raw.toString()); !problem.isEmpty())
+            if (const QString problem = schema::textSizeProblem(f.caption, f.size, raw.toString()); !problem.isEmpty())
                 raise(currentRecordName() + QStringLiteral(": ") + problem);
     }
 }

@@ -39,6 +39,7 @@ using FieldGetter = std::function<QVariant(const QString& fieldName)>;
 // One field of a dataset: a column of its rows, a lookup or a calculated value.
 struct Field {
     QString name;
+    QString caption; // the field as the user knows it, for messages
     FieldKind kind = FieldKind::Data;
     schema::FieldType type = schema::FieldType::Alpha;
     int size = 0; // text: the most characters it holds; 0 when not limited

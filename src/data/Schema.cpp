@@ -135,6 +135,33 @@ bool isText(FieldType type)
 
 } // namespace
 
+QString fieldCaption(const TableDef& table, const QString& fieldName)
+{
+    if (fieldName == QLatin1String("ID") && table.name() == QLatin1String("Service"))
+        return QStringLiteral("Service Reference");
+    static const std::pair<const char*, const char*> captions[] = {
+        {"ProductName", "Product"},
+        {"Location", "Office/Location"},
+        {"Purchase Date", "Date Purchased"},
+        {"Platform", "Platforms"},
+        {"Repair Date", "Completion Date"},
+        {"Done", "Completed"},
+        {"VendorID", "Vendor"},
+        {"ComputerID", "Machine"},
+        {"ProductID", "Product"},
+        {"ItemID", "Part"},
+        {"SoftwareID", "Software"},
+        {"SerialNo", "Serial Number"},
+        {"CustomFieldID", "Custom Field"},
+        {"RecordID", "Record"},
+        {"FieldType", "Field Type"},
+    };
+    for (const auto& [name, caption] : captions)
+        if (fieldName == QLatin1String(name))
+            return QLatin1String(caption);
+    return fieldName;
+}
+
 int textLength(const QString& text)
 {
     int count = 0;

@@ -55,6 +55,10 @@ struct TableDef {
     const FieldDef& keyField() const { return fields.front(); }
 };
 
+// A field as the user knows it from the windows ("Date Purchased" for "Purchase Date",
+// "Vendor" for "VendorID"); the field's own name where the two are the same.
+QString fieldCaption(const TableDef& table, const QString& fieldName);
+
 // The most characters a memo field takes; longer notes are refused with a clear message.
 inline constexpr int kMemoCharacters = 32000;
 

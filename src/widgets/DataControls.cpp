@@ -50,6 +50,11 @@ private:
     }
 
     const Field* field() const { return m_dataset && m_dataset->isActive() ? m_dataset->findField(m_field) : nullptr; }
+    QString caption() const
+    {
+        const Field* f = field();
+        return f ? f->caption : m_field;
+    }
 
     bool editable() const
     {
@@ -71,7 +76,7 @@ private:
             connect(date, &DateBox::dateChanged, this,
                 [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
             connect(date, &DateBox::invalidDate, this, [this](const QString& text) {
-                ShowErrorBox(QStringLiteral("'%1' is not a valid date for %2.").arg(text, m_field));
+                ShowErrorBox(QStringLiteral("'%1' is not a valid date for %2.").arg(text, caption()));
                 load();
             });
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
@@ -121,7 +126,7 @@ private:
         const std::optional<QDate> parsed = box->parsedDate();
         if (!parsed) {
             box->markInvalidReported(); // said once, here, not again when the box loses focus
-            throw AppError(QStringLiteral("'%1' is not a valid date for %2.").arg(box->lineEdit()->text(), m_field));
+            throw AppError(QStringLiteral("'%1' is not a valid date for %2.").arg(box->lineEdit()->text(), caption()));
         }
         const QVariant value = parsed->isValid() ? QVariant(*parsed) : QVariant();
         const QVariant stored = m_dataset->value(m_field);

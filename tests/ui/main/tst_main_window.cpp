@@ -255,7 +255,7 @@ private Q_SLOTS:
         u.dxBarDBNavPost->trigger();
         u.ComputerMake->setFocus();
         QCOMPARE(seam->errors.size(), 1);
-        QVERIFY2(seam->errors[0].contains(QStringLiteral("Purchase Date")), qPrintable(seam->errors[0]));
+        QCOMPARE(seam->errors[0], QStringLiteral("'31 Feb 2024' is not a valid date for Date Purchased."));
         u.dxBarDBNavCancel->trigger();
         QCOMPARE(u.ComputerPurchaseDate->date(), QDate(2024, 2, 29));
     }
