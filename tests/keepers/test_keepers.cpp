@@ -1,10 +1,12 @@
 #include "TestInventory.h"
 #include "app/AppError.h"
+#include "app/Settings.h"
 #include "data/Database.h"
 #include "records/InventoryObjects.h"
 #include "records/StoreLibrary.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -190,6 +192,27 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
     onlyName.Organisation = "Beacon IT";
     callStore("VendorKeeper", "QN_Vendors_NewVendor", &onlyName);
     EXPECT_EQ(count("Vendors"), 2);
+}
+
+// The libraries share the program's database settings: they write to the inventory the
+// program opened, even after "Network Directory" names another one.
+TEST_F(KeeperTest, LibrariesWorkOnTheInventoryTheProgramOpened)
+{
+    SetOpenedInventory(inventory.path());
+    const auto unpin = qScopeGuard([] { SetOpenedInventory(QString()); });
+    TempDir elsewhere;
+    createInventory(elsewhere.path());
+    TestEnvironment::writeSetting(QStringLiteral("Network Directory"), elsewhere.path());
+
+    TVendor vendor;
+    fillValid(vendor);
+    storeNew(&vendor);
+    EXPECT_EQ(count("Vendors"), 1);
+    Connection other(elsewhere.path(), QStringLiteral("elsewhere"));
+    QSqlQuery query = other.prepare(QStringLiteral("SELECT count(*) FROM Vendors"));
+    execPrepared(query);
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
 }
 
 TEST_F(KeeperTest, GatewayFailureTexts)
