@@ -23,8 +23,7 @@
 #include "app/Settings.h"
 #include "data/Database.h"
 #include "data/Table.h"
-#include "records/InventoryObjects.h"
-#include "records/StoreLibrary.h"
+#include "records/StoreCalls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -174,8 +173,7 @@ private:
         TVendor vendor;
         vendor.Organisation = nextName("vendor");
         vendor.Phone = QStringLiteral("555-0100");
-        storeCall(QStringLiteral("V"), vendor.Organisation,
-            [&] { callStore(QStringLiteral("VendorKeeper"), "QN_Vendors_NewVendor", &vendor); });
+        storeCall(QStringLiteral("V"), vendor.Organisation, [&] { store::NewVendor()(&vendor); });
         m_vendors << vendor.Organisation;
     }
 
@@ -188,8 +186,7 @@ private:
             QStringLiteral("SELECT \"ID\" FROM \"Vendors\" WHERE \"Organisation\" = ?"), {name});
         if (keys.size() != 1)
             throw AppError(QStringLiteral("vendor %1 is stored %2 times").arg(name).arg(keys.size()));
-        storeCall(QStringLiteral("X"), name,
-            [&] { callStore(QStringLiteral("VendorKeeper"), "QN_Vendors_DeleteVendor", qint32(keys[0].toInt())); });
+        storeCall(QStringLiteral("X"), name, [&] { store::DeleteVendor()(qint32(keys[0].toInt())); });
     }
 
     void newPart()
@@ -199,8 +196,7 @@ private:
         part.ComputerID = -1;
         part.VendorID = -1;
         part.PurchaseDate = kNoDate;
-        storeCall(QStringLiteral("P"), part.Description,
-            [&] { callStore(QStringLiteral("PartKeeper"), "QN_Parts_NewPart", &part); });
+        storeCall(QStringLiteral("P"), part.Description, [&] { store::NewPart()(&part); });
         m_parts[part.Description] = -1;
     }
 
@@ -219,9 +215,9 @@ private:
             it->second < 0 ? qint32(m_machines[qsizetype(m_random.bounded(quint32(m_machines.size())))].toInt()) : -1;
         storeCall(QStringLiteral("L"), it->first + u' ' + QString::number(machine), [&] {
             if (machine < 0)
-                callStore(QStringLiteral("PartKeeper"), "QN_Parts_UninstallPart", part);
+                store::UninstallPart()(part);
             else
-                callStore(QStringLiteral("PartKeeper"), "QN_Parts_InstallPart", machine, part);
+                store::InstallPart()(machine, part);
         });
         it->second = machine;
     }

@@ -21,6 +21,7 @@ KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareInstallations_NewInstallation);
 
 KEEPER_ENTRY void QN_SoftwareInstallations_DeleteInstallation(qint32 key)
 {
@@ -32,3 +33,4 @@ KEEPER_ENTRY void QN_SoftwareInstallations_DeleteInstallation(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareInstallations_DeleteInstallation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/InventoryObjects.h"
+#include "records/StoreEntryPoints.h"
 
 #include <QString>
 #include <QVariant>

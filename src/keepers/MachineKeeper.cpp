@@ -52,6 +52,7 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Computers_NewComputer);
 
 // The machine goes; its components go back on the shelf as spare parts and its
 // installations go with it. Service logs keep their references.
@@ -70,3 +71,4 @@ KEEPER_ENTRY void QN_Computers_DeleteComputer(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Computers_DeleteComputer);

@@ -21,6 +21,7 @@ KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareMedia_NewMedium);
 
 KEEPER_ENTRY void QN_SoftwareMedia_DeleteMedium(qint32 key)
 {
@@ -32,3 +33,4 @@ KEEPER_ENTRY void QN_SoftwareMedia_DeleteMedium(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareMedia_DeleteMedium);

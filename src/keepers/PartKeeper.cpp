@@ -40,6 +40,7 @@ KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_NewPart);
 
 KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
 {
@@ -51,6 +52,7 @@ KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_DeletePart);
 
 KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
 {
@@ -62,6 +64,7 @@ KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_InstallPart);
 
 KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
 {
@@ -70,3 +73,4 @@ KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
         s.write([&] { placePart(s, part, -1); });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_UninstallPart);

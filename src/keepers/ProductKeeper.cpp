@@ -17,6 +17,7 @@ KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareProducts_NewProduct);
 
 // The product goes with its media, its installations and its place in machine templates.
 // Service logs keep their references.
@@ -39,3 +40,4 @@ KEEPER_ENTRY void QN_SoftwareProducts_DeleteProduct(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareProducts_DeleteProduct);

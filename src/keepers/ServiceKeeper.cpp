@@ -27,6 +27,7 @@ KEEPER_ENTRY void QN_Service_NewServiceLog(TServiceLog* log)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Service_NewServiceLog);
 
 KEEPER_ENTRY void QN_Service_DeleteServiceLog(qint32 key)
 {
@@ -38,3 +39,4 @@ KEEPER_ENTRY void QN_Service_DeleteServiceLog(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Service_DeleteServiceLog);

@@ -18,6 +18,7 @@ KEEPER_ENTRY void QN_Vendors_NewVendor(TVendor* vendor)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Vendors_NewVendor);
 
 // The vendor goes; whatever named it now names no vendor (-1). Service logs keep the key
 // of the company that did the work, and show no name for it.
@@ -36,3 +37,4 @@ KEEPER_ENTRY void QN_Vendors_DeleteVendor(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Vendors_DeleteVendor);
