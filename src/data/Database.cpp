@@ -692,8 +692,8 @@ quint64 Connection::busyRetries()
 
 qint64 Connection::dataVersion() const
 {
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+    QSqlQuery query = run(QStringLiteral("PRAGMA data_version"));
+    if (!query.next())
         throw AppError(QStringLiteral("Database error: %1").arg(errorText(query.lastError())));
     return query.value(0).toLongLong();
 }
@@ -709,6 +709,25 @@ QSqlQuery Connection::prepare(const QString& sql) const
     if (!query.prepare(sql))
         throw AppError(QStringLiteral("Database error: %1\nStatement: %2").arg(errorText(query.lastError()), sql));
     return query;
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = prepare(sql);
+    query.setForwardOnly(true);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    execPrepared(query);
+    return query;
+}
+
+QVariantList Connection::column(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = run(sql, values);
+    QVariantList result;
+    while (query.next())
+        result << query.value(0);
+    return result;
 }
 
 void Connection::transaction() const

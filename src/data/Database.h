@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // Access to the inventory database: one SQLite file in the data directory.
@@ -103,6 +104,11 @@ public:
 
     // Runs one statement without parameters; raises AppError naming the statement on failure.
     void exec(const QString& sql) const;
+    // Runs one statement with its values bound in order, ready to step forwards through its
+    // rows; raises AppError naming the statement on failure.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
+    // The first column of every row of a query.
+    QVariantList column(const QString& sql, const QVariantList& values = {}) const;
     // A statement prepared for binding; raises AppError when it does not prepare.
     QSqlQuery prepare(const QString& sql) const;
     void transaction() const;

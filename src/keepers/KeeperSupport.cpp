@@ -162,39 +162,22 @@ qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const 
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(table->name()))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(schema::quoted(table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlQuery query = m_connection->prepare(sql);
-    for (const QVariant& v : bound)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query.lastInsertId().toLongLong();
+    return m_connection->run(sql, bound).lastInsertId().toLongLong();
 }
 
 int Session::exec(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = m_connection->prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query.numRowsAffected();
+    return m_connection->run(sql, values).numRowsAffected();
 }
 
 QSqlQuery Session::select(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = m_connection->prepare(sql);
-    query.setForwardOnly(true);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query;
+    return m_connection->run(sql, values);
 }
 
 QVariantList Session::column(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = select(sql, values);
-    QVariantList result;
-    while (query.next())
-        result << query.value(0);
-    return result;
+    return m_connection->column(sql, values);
 }
 
 void Session::removeCustomValues(const char* category, const QVariantList& recordKeys)

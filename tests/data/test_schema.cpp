@@ -382,8 +382,7 @@ TEST(Connection, OpensOnlyAnExistingDatabase)
     EXPECT_FALSE(databaseExists(dir.path())); // opening created no file
     createInventory(dir.path());
     Connection connection(dir.path(), QStringLiteral("present"));
-    QSqlQuery query = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-    execPrepared(query);
+    QSqlQuery query = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
 }
@@ -663,8 +662,7 @@ TEST(JournalMode, IsNotSwitchedWhileAnotherConnectionHasTheInventoryOpen)
     createInventory(dir.path());
     {
         Connection other(dir.path(), QStringLiteral("other-copy"));
-        QSqlQuery read = other.prepare(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
-        execPrepared(read);
+        QSqlQuery read = other.run(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
         EXPECT_THROW(setInventoryJournalMode(dir.path(), JournalMode::Rollback), AppError);
         EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
     }
@@ -728,8 +726,7 @@ TEST(ReadOnlyInventory, IsReportedInWordsWhenAWriteIsRefused)
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), folder ? 0555 : 0444), 0);
         Connection connection(dir.path(), QStringLiteral("reader"));
         EXPECT_FALSE(connection.readOnlyReason().isEmpty());
-        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-        execPrepared(read);
+        QSqlQuery read = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
         try {
             connection.write(
                 [&] { connection.exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')")); });
@@ -751,8 +748,7 @@ TEST(ReadOnlyInventory, ThatCannotEvenBeReadIsReportedWhenItOpensNotAsAPragmaErr
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     try {
         Connection connection(dir.path(), QStringLiteral("reader"));
-        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-        execPrepared(read);
+        QSqlQuery read = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
         ADD_FAILURE() << "read an inventory whose side files cannot be made";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("is read-only for you"))) << e.what();

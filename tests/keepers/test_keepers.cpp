@@ -216,10 +216,7 @@ TEST_F(KeeperTest, LibrariesWorkOnTheInventoryTheProgramOpened)
     storeNew(&vendor);
     EXPECT_EQ(count("Vendors"), 1);
     Connection other(elsewhere.path(), QStringLiteral("elsewhere"));
-    QSqlQuery query = other.prepare(QStringLiteral("SELECT count(*) FROM Vendors"));
-    execPrepared(query);
-    ASSERT_TRUE(query.next());
-    EXPECT_EQ(query.value(0).toInt(), 0);
+    EXPECT_EQ(other.column(QStringLiteral("SELECT count(*) FROM Vendors")), QVariantList{0});
 }
 
 // What the gateway raises when a library cannot be loaded or lacks the entry point.

@@ -252,10 +252,9 @@ const CustomField kCustomFields[] = {
 
 bool tableHasRows(const Connection& connection, const schema::TableDef& table)
 {
-    QSqlQuery query =
-        connection.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(schema::quoted(table.name())));
-    execPrepared(query);
-    return query.next() && query.value(0).toBool();
+    const QVariantList exists =
+        connection.column(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(schema::quoted(table.name())));
+    return !exists.isEmpty() && exists.front().toBool();
 }
 
 class Generator {
