@@ -159,6 +159,25 @@ QString walOnShareMessage(const QString& dataDirectory)
 
 } // namespace
 
+QVariant storedText(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString insertStatement(const schema::TableDef& table, const QStringList& fields)
+{
+    const QString target = schema::quoted(table.name());
+    if (fields.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+    QStringList names, marks;
+    for (const QString& field : fields) {
+        names << schema::quoted(field);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
 QString databaseFilePath(const QString& dataDirectory)
 {
     return QDir(dataDirectory).filePath(QLatin1String(kDatabaseFileName));
@@ -728,6 +747,25 @@ QVariantList Connection::column(const QString& sql, const QVariantList& values) 
     while (query.next())
         result << query.value(0);
     return result;
+}
+
+qint64 Connection::insert(const schema::TableDef& table, const FieldValues& values) const
+{
+    QStringList fields;
+    QVariantList bound;
+    for (const auto& [name, given] : values) {
+        const schema::FieldDef* field = table.field(name);
+        if (!field)
+            throw AppError(QStringLiteral("Field '%1' not found in %2.").arg(name, QLatin1String(table.fileName)));
+        const QVariant value = given.typeId() == QMetaType::QString ? storedText(given.toString()) : given;
+        if (value.isNull())
+            continue;
+        if (const QString problem = schema::textSizeProblem(*field, value.toString()); !problem.isEmpty())
+            throw FieldValueError(problem);
+        fields << name;
+        bound << value;
+    }
+    return run(insertStatement(table, fields), bound).lastInsertId().toLongLong();
 }
 
 void Connection::transaction() const

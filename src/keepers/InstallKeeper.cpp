@@ -17,7 +17,7 @@ KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation
                 QStringLiteral("the software product to be installed"), NoneIs::Refused);
             s.insert("InstalledSoftware.DB",
                 {{"ComputerID", installation->ComputerID}, {"ProductID", installation->ProductID},
-                    {"Notes", lines(installation->Notes)}});
+                    {"Notes", installation->Notes.Text()}});
         });
     });
 }

@@ -33,10 +33,10 @@ KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
             s.requireExisting(
                 Target::Vendor, part->VendorID, QStringLiteral("the vendor of this part"), NoneIs::Allowed);
             s.insert("Components.DB",
-                {{"ComputerID", part->ComputerID}, {"Description", text(part->Description)},
-                    {"Serial Number", text(part->SerialNumber)}, {"VendorID", part->VendorID},
-                    {"Make", text(part->Make)}, {"Model", text(part->Model)}, {"Purchase Date", part->PurchaseDate},
-                    {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
+                {{"ComputerID", part->ComputerID}, {"Description", part->Description},
+                    {"Serial Number", part->SerialNumber}, {"VendorID", part->VendorID}, {"Make", part->Make},
+                    {"Model", part->Model}, {"Purchase Date", part->PurchaseDate},
+                    {"Warranty Details", part->WarrantyDetails}, {"Notes", part->Notes.Text()}});
         });
     });
 }

@@ -11,9 +11,8 @@ KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
         Session s;
         s.write([&] {
             s.insert("SoftwareProducts.DB",
-                {{"Publisher", text(product->Publisher)}, {"ProductName", text(product->ProductName)},
-                    {"Version", text(product->Version)}, {"Platform", text(product->Platform)},
-                    {"Notes", lines(product->Notes)}});
+                {{"Publisher", product->Publisher}, {"ProductName", product->ProductName},
+                    {"Version", product->Version}, {"Platform", product->Platform}, {"Notes", product->Notes.Text()}});
         });
     });
 }
