@@ -23,8 +23,7 @@
 #include "app/Settings.h"
 #include "data/Database.h"
 #include "data/Table.h"
-#include "records/InventoryObjects.h"
-#include "records/StoreLibrary.h"
+#include "records/StoreCalls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -76,19 +75,6 @@ QString decode(const QString& text)
                                       : QString::fromUtf8(QByteArray::fromPercentEncoding(text.mid(1).toLatin1()));
 }
 
-// The first column of every row of a query.
-QVariantList column(Connection& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query = db.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    QVariantList result;
-    while (query.next())
-        result << query.value(0);
-    return result;
-}
-
 bool isConflict(const AppError& e)
 {
     return e.message().contains(QStringLiteral("by another user"));
@@ -105,7 +91,7 @@ public:
 
     void run(double seconds)
     {
-        m_machines = column(Connection::shared(m_dir), QStringLiteral("SELECT \"ID\" FROM \"Computers\""));
+        m_machines = Connection::shared(m_dir).column(QStringLiteral("SELECT \"ID\" FROM \"Computers\""));
         Table machines(QStringLiteral("Computers.DB"));
         machines.setDataDirectory(m_dir);
         machines.open();
@@ -174,8 +160,7 @@ private:
         TVendor vendor;
         vendor.Organisation = nextName("vendor");
         vendor.Phone = QStringLiteral("555-0100");
-        storeCall(QStringLiteral("V"), vendor.Organisation,
-            [&] { callStore(QStringLiteral("VendorKeeper"), "QN_Vendors_NewVendor", &vendor); });
+        storeCall(QStringLiteral("V"), vendor.Organisation, [&] { store::NewVendor()(&vendor); });
         m_vendors << vendor.Organisation;
     }
 
@@ -184,12 +169,11 @@ private:
         if (m_vendors.isEmpty())
             return newVendor();
         const QString name = m_vendors.takeAt(qsizetype(m_random.bounded(quint32(m_vendors.size()))));
-        const QVariantList keys = column(Connection::shared(m_dir),
+        const QVariantList keys = Connection::shared(m_dir).column(
             QStringLiteral("SELECT \"ID\" FROM \"Vendors\" WHERE \"Organisation\" = ?"), {name});
         if (keys.size() != 1)
             throw AppError(QStringLiteral("vendor %1 is stored %2 times").arg(name).arg(keys.size()));
-        storeCall(QStringLiteral("X"), name,
-            [&] { callStore(QStringLiteral("VendorKeeper"), "QN_Vendors_DeleteVendor", qint32(keys[0].toInt())); });
+        storeCall(QStringLiteral("X"), name, [&] { store::DeleteVendor()(qint32(keys[0].toInt())); });
     }
 
     void newPart()
@@ -199,8 +183,7 @@ private:
         part.ComputerID = -1;
         part.VendorID = -1;
         part.PurchaseDate = kNoDate;
-        storeCall(QStringLiteral("P"), part.Description,
-            [&] { callStore(QStringLiteral("PartKeeper"), "QN_Parts_NewPart", &part); });
+        storeCall(QStringLiteral("P"), part.Description, [&] { store::NewPart()(&part); });
         m_parts[part.Description] = -1;
     }
 
@@ -210,7 +193,7 @@ private:
         if (m_parts.empty())
             return newPart();
         auto it = std::next(m_parts.begin(), qsizetype(m_random.bounded(quint32(m_parts.size()))));
-        const QVariantList keys = column(Connection::shared(m_dir),
+        const QVariantList keys = Connection::shared(m_dir).column(
             QStringLiteral("SELECT \"ID\" FROM \"Components\" WHERE \"Description\" = ?"), {it->first});
         if (keys.size() != 1)
             throw AppError(QStringLiteral("part %1 is stored %2 times").arg(it->first).arg(keys.size()));
@@ -219,9 +202,9 @@ private:
             it->second < 0 ? qint32(m_machines[qsizetype(m_random.bounded(quint32(m_machines.size())))].toInt()) : -1;
         storeCall(QStringLiteral("L"), it->first + u' ' + QString::number(machine), [&] {
             if (machine < 0)
-                callStore(QStringLiteral("PartKeeper"), "QN_Parts_UninstallPart", part);
+                store::UninstallPart()(part);
             else
-                callStore(QStringLiteral("PartKeeper"), "QN_Parts_InstallPart", machine, part);
+                store::InstallPart()(machine, part);
         });
         it->second = machine;
     }
@@ -322,7 +305,7 @@ quint64 checkLogs(Connection& db, const QStringList& logs, const QHash<qint64, Q
         if (maybeVendors.contains(name))
             continue;
         const int stored =
-            int(column(db, QStringLiteral("SELECT 1 FROM \"Vendors\" WHERE \"Organisation\" = ?"), {name}).size());
+            int(db.column(QStringLiteral("SELECT 1 FROM \"Vendors\" WHERE \"Organisation\" = ?"), {name}).size());
         if (stored != (done.second ? 0 : 1)) {
             complain(QStringLiteral("vendor %1: stored %2 times").arg(name).arg(stored));
             ++lost;
@@ -332,7 +315,7 @@ quint64 checkLogs(Connection& db, const QStringList& logs, const QHash<qint64, Q
         if (maybeParts.contains(name))
             continue;
         const QVariantList stored =
-            column(db, QStringLiteral("SELECT \"ComputerID\" FROM \"Components\" WHERE \"Description\" = ?"), {name});
+            db.column(QStringLiteral("SELECT \"ComputerID\" FROM \"Components\" WHERE \"Description\" = ?"), {name});
         if (stored.size() != 1 || !places.contains(qint32(stored[0].toInt()))) {
             complain(QStringLiteral("part %1: not where it was last put").arg(name));
             ++lost;
@@ -341,7 +324,7 @@ quint64 checkLogs(Connection& db, const QStringList& logs, const QHash<qint64, Q
     for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
         const std::vector<Edge>& edges = it.value();
         const QVariantList stored =
-            column(db, QStringLiteral("SELECT \"Location\" FROM \"Computers\" WHERE \"ID\" = ?"), {it.key()});
+            db.column(QStringLiteral("SELECT \"Location\" FROM \"Computers\" WHERE \"ID\" = ?"), {it.key()});
         const QString finalValue = stored.value(0).toString();
         // Walk from the first value along the posts, a sure one before a perhaps-done one.
         QString at = firstLocations.value(it.key());
@@ -403,8 +386,7 @@ int runParent(int processes, double seconds, QString dir)
     QHash<qint64, QString> firstLocations;
     {
         Connection db(dir, QStringLiteral("stress-before"));
-        QSqlQuery query = db.prepare(QStringLiteral("SELECT \"ID\", \"Location\" FROM \"Computers\""));
-        execPrepared(query);
+        QSqlQuery query = db.run(QStringLiteral("SELECT \"ID\", \"Location\" FROM \"Computers\""));
         while (query.next())
             firstLocations.insert(query.value(0).toLongLong(), query.value(1).toString());
     }

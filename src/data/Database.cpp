@@ -162,6 +162,25 @@ QString walOnShareMessage(const QString& dataDirectory)
 
 } // namespace
 
+QVariant storedText(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString insertStatement(const schema::TableDef& table, const QStringList& fields)
+{
+    const QString target = schema::quoted(table.name());
+    if (fields.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+    QStringList names, marks;
+    for (const QString& field : fields) {
+        names << schema::quoted(field);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
 QString databaseFilePath(const QString& dataDirectory)
 {
     return QDir(dataDirectory).filePath(QLatin1String(kDatabaseFileName));
@@ -746,8 +765,8 @@ quint64 Connection::busyRetries()
 
 qint64 Connection::dataVersion() const
 {
-    QSqlQuery query(database());
-    if (!query.exec(sqlDialect().changeCounterQuery()) || !query.next())
+    QSqlQuery query = run(sqlDialect().changeCounterQuery());
+    if (!query.next())
         throw AppError(QStringLiteral("Database error: %1").arg(errorText(query.lastError())));
     return query.value(0).toLongLong();
 }
@@ -763,6 +782,44 @@ QSqlQuery Connection::prepare(const QString& sql) const
     if (!query.prepare(sql))
         throw AppError(QStringLiteral("Database error: %1\nStatement: %2").arg(errorText(query.lastError()), sql));
     return query;
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = prepare(sql);
+    query.setForwardOnly(true);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    execPrepared(query);
+    return query;
+}
+
+QVariantList Connection::column(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = run(sql, values);
+    QVariantList result;
+    while (query.next())
+        result << query.value(0);
+    return result;
+}
+
+qint64 Connection::insert(const schema::TableDef& table, const FieldValues& values) const
+{
+    QStringList fields;
+    QVariantList bound;
+    for (const auto& [name, given] : values) {
+        const schema::FieldDef* field = table.field(name);
+        if (!field)
+            throw AppError(QStringLiteral("Field '%1' not found in %2.").arg(name, QLatin1String(table.fileName)));
+        const QVariant value = given.typeId() == QMetaType::QString ? storedText(given.toString()) : given;
+        if (value.isNull())
+            continue;
+        if (const QString problem = schema::textSizeProblem(*field, value.toString()); !problem.isEmpty())
+            throw FieldValueError(problem);
+        fields << name;
+        bound << value;
+    }
+    return run(insertStatement(table, fields), bound).lastInsertId().toLongLong();
 }
 
 void Connection::transaction() const

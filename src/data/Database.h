@@ -5,8 +5,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <utility>
 #include <vector>
+
+namespace schema {
+struct TableDef;
+}
 
 // Access to the inventory database: one SQLite file in the data directory.
 
@@ -14,6 +20,21 @@ inline constexpr const char* kDatabaseFileName = "QuarrinVozi.sqlite";
 // Marks a file as an inventory database (SQLite "application_id") and its layout version.
 inline constexpr int kApplicationId = 0x51564F5A;
 inline constexpr int kSchemaVersion = 1;
+
+// A text as it is stored: empty text is stored as NULL, so "required" and "is blank" agree.
+QVariant storedText(const QString& text);
+
+// A value that its field cannot hold; the message names the field.
+class FieldValueError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The values of a new row by field name, in the order they are written.
+using FieldValues = std::vector<std::pair<QString, QVariant>>;
+
+// The statement that inserts a row with the named fields, their values bound in order.
+QString insertStatement(const schema::TableDef& table, const QStringList& fields);
 
 // Path of the database file inside a data directory (the setting is used only as a directory).
 QString databaseFilePath(const QString& dataDirectory);
@@ -109,6 +130,16 @@ public:
 
     // Runs one statement without parameters; raises AppError naming the statement on failure.
     void exec(const QString& sql) const;
+    // Runs one statement with its values bound in order, ready to step forwards through its
+    // rows; raises AppError naming the statement on failure.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
+    // The first column of every row of a query.
+    QVariantList column(const QString& sql, const QVariantList& values = {}) const;
+    // Inserts a row and returns its new key, in the caller's transaction if there is one.
+    // Blank values (null or empty text) are left out, so those fields stay blank. Raises
+    // FieldValueError for a text too long for its field and AppError for a field that the
+    // table lacks.
+    qint64 insert(const schema::TableDef& table, const FieldValues& values) const;
     // A statement prepared for binding; raises AppError when it does not prepare.
     QSqlQuery prepare(const QString& sql) const;
     void transaction() const;

@@ -17,10 +17,11 @@ KEEPER_ENTRY void QN_SoftwareInstallations_NewInstallation(TSoftwareInstallation
                 QStringLiteral("the software product to be installed"), NoneIs::Refused);
             s.insert("InstalledSoftware.DB",
                 {{"ComputerID", installation->ComputerID}, {"ProductID", installation->ProductID},
-                    {"Notes", lines(installation->Notes)}});
+                    {"Notes", installation->Notes.Text()}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareInstallations_NewInstallation);
 
 KEEPER_ENTRY void QN_SoftwareInstallations_DeleteInstallation(qint32 key)
 {
@@ -32,3 +33,4 @@ KEEPER_ENTRY void QN_SoftwareInstallations_DeleteInstallation(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareInstallations_DeleteInstallation);

@@ -2,7 +2,6 @@
 
 #include "app/AppError.h"
 #include "app/Settings.h"
-#include "data/Database.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>
@@ -116,6 +115,12 @@ QVariant storedDate(const schema::FieldDef& field, const QVariant& value, QStrin
     return dateFromDays(days).toString(Qt::ISODate);
 }
 
+// Refuses a new row for a problem with one of its values.
+[[noreturn]] void refuse(const schema::TableDef& table, const QString& problem)
+{
+    throw AppError(QStringLiteral("New %1: %2 Nothing was saved.").arg(recordKind(table), problem));
+}
+
 // A required field left blank: no value, or a text of spaces alone.
 bool isBlank(const QVariant& value)
 {
@@ -124,77 +129,46 @@ bool isBlank(const QVariant& value)
 
 } // namespace
 
-qint64 Session::insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values)
+qint64 Session::insert(const char* tableFile, const FieldValues& values)
 {
-    const schema::TableDef* table = schema::findTable(QLatin1String(tableFile));
-    const auto refuse = [table](const QString& problem) {
-        throw AppError(QStringLiteral("New %1: %2 Nothing was saved.").arg(recordKind(*table), problem));
-    };
-    QStringList names, marks;
-    QVariantList bound;
+    const schema::TableDef& table = *schema::findTable(QLatin1String(tableFile));
+    FieldValues stored;
     for (const auto& [name, given] : values) {
-        const schema::FieldDef* field = table->field(QLatin1String(name));
-        if (!field)
-            throw AppError(
-                QStringLiteral("Field '%1' not found in %2.").arg(QLatin1String(name), QLatin1String(tableFile)));
+        const schema::FieldDef* field = table.field(name);
         QString problem;
-        QVariant value = given;
-        if (field->type == schema::FieldType::Date)
-            value = storedDate(*field, given, problem);
-        else if (field->type == schema::FieldType::Alpha || field->type == schema::FieldType::Memo)
-            problem = schema::textSizeProblem(*field, given.toString());
-        if (field->required && problem.isEmpty() && isBlank(value))
-            problem = QStringLiteral("%1 must have a value.").arg(QLatin1String(name));
+        const QVariant value =
+            field && field->type == schema::FieldType::Date ? storedDate(*field, given, problem) : given;
+        if (field && field->required && problem.isEmpty() && isBlank(value))
+            problem = QStringLiteral("%1 must have a value.").arg(name);
         if (!problem.isEmpty())
-            refuse(problem);
-        if (value.isNull())
-            continue;
-        names << QLatin1String(name);
-        marks << QStringLiteral("?");
-        bound << value;
+            refuse(table, problem);
+        stored.emplace_back(name, value);
     }
-    for (const schema::FieldDef& field : table->fields) // required fields not given at all
-        if (field.required && field.type != schema::FieldType::AutoInc && !names.contains(QLatin1String(field.name)))
-            refuse(QStringLiteral("%1 must have a value.").arg(QLatin1String(field.name)));
-    for (QString& name : names)
-        name = schema::quoted(name);
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(table->name()))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(schema::quoted(table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlQuery query = m_connection->prepare(sql);
-    for (const QVariant& v : bound)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query.lastInsertId().toLongLong();
+    for (const schema::FieldDef& field : table.fields) // required fields not given at all
+        if (field.required && field.type != schema::FieldType::AutoInc &&
+            std::none_of(values.begin(), values.end(),
+                [&field](const auto& value) { return value.first == QLatin1String(field.name); }))
+            refuse(table, QStringLiteral("%1 must have a value.").arg(QLatin1String(field.name)));
+    try {
+        return m_connection->insert(table, stored);
+    } catch (const FieldValueError& e) {
+        refuse(table, e.message());
+    }
 }
 
 int Session::exec(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = m_connection->prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query.numRowsAffected();
+    return m_connection->run(sql, values).numRowsAffected();
 }
 
 QSqlQuery Session::select(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = m_connection->prepare(sql);
-    query.setForwardOnly(true);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    return query;
+    return m_connection->run(sql, values);
 }
 
 QVariantList Session::column(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = select(sql, values);
-    QVariantList result;
-    while (query.next())
-        result << query.value(0);
-    return result;
+    return m_connection->column(sql, values);
 }
 
 void Session::removeCustomValues(const char* category, const QVariantList& recordKeys)
@@ -230,16 +204,6 @@ std::vector<std::unique_ptr<TPartTemplate>> readPartTemplates(Session& session, 
         parts.push_back(std::move(part));
     }
     return parts;
-}
-
-QVariant text(const QString& value)
-{
-    return value.isEmpty() ? QVariant() : QVariant(value);
-}
-
-QVariant lines(const TLines& value)
-{
-    return text(value.Text());
 }
 
 } // namespace keeper

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "data/Database.h"
 #include "records/InventoryObjects.h"
+#include "records/StoreEntryPoints.h"
 
-#include <QString>
-#include <QVariant>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
-
-class Connection;
-class QSqlQuery;
 
 #define KEEPER_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -44,7 +40,7 @@ public:
     // record's date (days, kNoDate for none). Refused, with a message naming the field: a
     // text too long for its field, a date that is no calendar date from 1900 to 9999, and a
     // required field left blank or holding only spaces.
-    qint64 insert(const char* tableFile, const std::vector<std::pair<const char*, QVariant>>& values);
+    qint64 insert(const char* tableFile, const FieldValues& values);
     // Runs a statement with bound values; returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& values = {});
     // Runs a query with bound values, ready to step through.
@@ -64,9 +60,5 @@ std::vector<std::unique_ptr<TPartTemplate>> readPartTemplates(Session& session, 
 
 // A stored key; blank reads as -1 (none).
 qint32 keyOrNone(const QVariant& value);
-
-// Texts as they are stored: empty text is blank.
-QVariant text(const QString& value);
-QVariant lines(const TLines& value);
 
 } // namespace keeper

@@ -15,12 +15,12 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
             s.requireExisting(
                 Target::Vendor, machine->VendorID, QStringLiteral("the vendor of this machine"), NoneIs::Allowed);
             const qint64 id = s.insert("Computers.DB",
-                {{"Name", text(machine->Name)}, {"Description", text(machine->Description)},
-                    {"Serial Number", text(machine->SerialNumber)}, {"Location", text(machine->Location)},
-                    {"Desk/User", text(machine->User)}, {"VendorID", machine->VendorID}, {"Make", text(machine->Make)},
-                    {"Model", text(machine->Model)}, {"Purchase Date", machine->PurchaseDate},
-                    {"Warranty Details", text(machine->WarrantyDetails)}, {"Next Service", machine->NextService},
-                    {"Notes", lines(machine->Notes)}, {"Status", text(machine->Status)}});
+                {{"Name", machine->Name}, {"Description", machine->Description},
+                    {"Serial Number", machine->SerialNumber}, {"Location", machine->Location},
+                    {"Desk/User", machine->User}, {"VendorID", machine->VendorID}, {"Make", machine->Make},
+                    {"Model", machine->Model}, {"Purchase Date", machine->PurchaseDate},
+                    {"Warranty Details", machine->WarrantyDetails}, {"Next Service", machine->NextService},
+                    {"Notes", machine->Notes.Text()}, {"Status", machine->Status}});
             for (int i = 0; i < machine->Parts.Count(); ++i) {
                 const TPartTemplate* part = machine->Parts.TPartTemplates::Items(i);
                 if (!part)
@@ -30,11 +30,11 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     QStringLiteral("the vendor of part %1 of the new machine").arg(i + 1), NoneIs::Allowed);
                 const auto* full = dynamic_cast<const TPart*>(part);
                 s.insert("Components.DB",
-                    {{"ComputerID", id}, {"Description", text(part->Description)},
-                        {"Serial Number", full ? text(full->SerialNumber) : QVariant()}, {"VendorID", part->VendorID},
-                        {"Make", text(part->Make)}, {"Model", text(part->Model)},
+                    {{"ComputerID", id}, {"Description", part->Description},
+                        {"Serial Number", full ? QVariant(full->SerialNumber) : QVariant()},
+                        {"VendorID", part->VendorID}, {"Make", part->Make}, {"Model", part->Model},
                         {"Purchase Date", full ? QVariant(full->PurchaseDate) : QVariant()},
-                        {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
+                        {"Warranty Details", part->WarrantyDetails}, {"Notes", part->Notes.Text()}});
             }
             for (int i = 0; i < machine->Installations.Count(); ++i) {
                 const TSoftwareInstallation* installation = machine->Installations.Items(i);
@@ -47,11 +47,12 @@ KEEPER_ENTRY void QN_Computers_NewComputer(TComputer* machine)
                     NoneIs::Refused);
                 s.insert("InstalledSoftware.DB",
                     {{"ComputerID", id}, {"ProductID", installation->ProductID},
-                        {"Notes", lines(installation->Notes)}});
+                        {"Notes", installation->Notes.Text()}});
             }
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Computers_NewComputer);
 
 // The machine goes; its components go back on the shelf as spare parts and its
 // installations go with it. Service logs keep their references.
@@ -70,3 +71,4 @@ KEEPER_ENTRY void QN_Computers_DeleteComputer(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Computers_DeleteComputer);

@@ -52,3 +52,4 @@ KEEPER_ENTRY TComputerTemplate* QN_ComputerTemplates_WithID(qint32 key)
     });
     return result.release();
 }
+STORE_ENTRY_TYPE_CHECK(QN_ComputerTemplates_WithID);

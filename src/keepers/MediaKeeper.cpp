@@ -15,12 +15,12 @@ KEEPER_ENTRY void QN_SoftwareMedia_NewMedium(TSoftwareMedium* medium)
             s.requireExisting(
                 Target::Vendor, medium->VendorID, QStringLiteral("the vendor of this medium"), NoneIs::Allowed);
             s.insert("SoftwareMedia.DB",
-                {{"ProductID", medium->ProductID}, {"VendorID", medium->VendorID}, {"Media", text(medium->Media)},
-                    {"SerialNo", text(medium->SerialNo)}, {"Licenses", medium->Licenses},
-                    {"Notes", lines(medium->Notes)}});
+                {{"ProductID", medium->ProductID}, {"VendorID", medium->VendorID}, {"Media", medium->Media},
+                    {"SerialNo", medium->SerialNo}, {"Licenses", medium->Licenses}, {"Notes", medium->Notes.Text()}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareMedia_NewMedium);
 
 KEEPER_ENTRY void QN_SoftwareMedia_DeleteMedium(qint32 key)
 {
@@ -32,3 +32,4 @@ KEEPER_ENTRY void QN_SoftwareMedia_DeleteMedium(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareMedia_DeleteMedium);

@@ -33,13 +33,14 @@ KEEPER_ENTRY void QN_Parts_NewPart(TPart* part)
             s.requireExisting(
                 Target::Vendor, part->VendorID, QStringLiteral("the vendor of this part"), NoneIs::Allowed);
             s.insert("Components.DB",
-                {{"ComputerID", part->ComputerID}, {"Description", text(part->Description)},
-                    {"Serial Number", text(part->SerialNumber)}, {"VendorID", part->VendorID},
-                    {"Make", text(part->Make)}, {"Model", text(part->Model)}, {"Purchase Date", part->PurchaseDate},
-                    {"Warranty Details", text(part->WarrantyDetails)}, {"Notes", lines(part->Notes)}});
+                {{"ComputerID", part->ComputerID}, {"Description", part->Description},
+                    {"Serial Number", part->SerialNumber}, {"VendorID", part->VendorID}, {"Make", part->Make},
+                    {"Model", part->Model}, {"Purchase Date", part->PurchaseDate},
+                    {"Warranty Details", part->WarrantyDetails}, {"Notes", part->Notes.Text()}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_NewPart);
 
 KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
 {
@@ -51,6 +52,7 @@ KEEPER_ENTRY void QN_Parts_DeletePart(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_DeletePart);
 
 KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
 {
@@ -62,6 +64,7 @@ KEEPER_ENTRY void QN_Parts_InstallPart(qint32 machine, qint32 part)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_InstallPart);
 
 KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
 {
@@ -70,3 +73,4 @@ KEEPER_ENTRY void QN_Parts_UninstallPart(qint32 part)
         s.write([&] { placePart(s, part, -1); });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Parts_UninstallPart);

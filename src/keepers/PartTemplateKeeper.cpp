@@ -18,3 +18,4 @@ KEEPER_ENTRY TPartTemplate* QN_PartTemplates_WithID(qint32 key)
     });
     return result.release();
 }
+STORE_ENTRY_TYPE_CHECK(QN_PartTemplates_WithID);

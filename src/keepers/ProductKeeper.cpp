@@ -11,12 +11,12 @@ KEEPER_ENTRY void QN_SoftwareProducts_NewProduct(TSoftwareProduct* product)
         Session s;
         s.write([&] {
             s.insert("SoftwareProducts.DB",
-                {{"Publisher", text(product->Publisher)}, {"ProductName", text(product->ProductName)},
-                    {"Version", text(product->Version)}, {"Platform", text(product->Platform)},
-                    {"Notes", lines(product->Notes)}});
+                {{"Publisher", product->Publisher}, {"ProductName", product->ProductName},
+                    {"Version", product->Version}, {"Platform", product->Platform}, {"Notes", product->Notes.Text()}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareProducts_NewProduct);
 
 // The product goes with its media, its installations and its place in machine templates.
 // Service logs keep their references.
@@ -39,3 +39,4 @@ KEEPER_ENTRY void QN_SoftwareProducts_DeleteProduct(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_SoftwareProducts_DeleteProduct);

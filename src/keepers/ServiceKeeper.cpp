@@ -22,11 +22,11 @@ KEEPER_ENTRY void QN_Service_NewServiceLog(TServiceLog* log)
             s.insert("Service.DB",
                 {{"ComputerID", log->ComputerID}, {"ItemID", log->ItemID}, {"SoftwareID", log->SoftwareID},
                     {"Service Date", log->ServiceDate}, {"Repair Date", log->RepairDate}, {"VendorID", log->VendorID},
-                    {"Technician", text(log->Technician)}, {"Details", lines(log->Details)},
-                    {"Done", log->Done ? 1 : 0}});
+                    {"Technician", log->Technician}, {"Details", log->Details.Text()}, {"Done", log->Done ? 1 : 0}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Service_NewServiceLog);
 
 KEEPER_ENTRY void QN_Service_DeleteServiceLog(qint32 key)
 {
@@ -38,3 +38,4 @@ KEEPER_ENTRY void QN_Service_DeleteServiceLog(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Service_DeleteServiceLog);

@@ -11,13 +11,14 @@ KEEPER_ENTRY void QN_Vendors_NewVendor(TVendor* vendor)
         Session s;
         s.write([&] {
             s.insert("Vendors.DB",
-                {{"Organisation", text(vendor->Organisation)}, {"Postal Address", lines(vendor->PostalAddress)},
-                    {"Physical Address", lines(vendor->PhysicalAddress)}, {"Contact", text(vendor->Contact)},
-                    {"Phone", text(vendor->Phone)}, {"Fax", text(vendor->Fax)}, {"E-mail", text(vendor->Email)},
-                    {"Notes", lines(vendor->Notes)}});
+                {{"Organisation", vendor->Organisation}, {"Postal Address", vendor->PostalAddress.Text()},
+                    {"Physical Address", vendor->PhysicalAddress.Text()}, {"Contact", vendor->Contact},
+                    {"Phone", vendor->Phone}, {"Fax", vendor->Fax}, {"E-mail", vendor->Email},
+                    {"Notes", vendor->Notes.Text()}});
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Vendors_NewVendor);
 
 // The vendor goes; whatever named it now names no vendor (-1). Service logs keep the key
 // of the company that did the work, and show no name for it.
@@ -36,3 +37,4 @@ KEEPER_ENTRY void QN_Vendors_DeleteVendor(qint32 key)
         });
     });
 }
+STORE_ENTRY_TYPE_CHECK(QN_Vendors_DeleteVendor);

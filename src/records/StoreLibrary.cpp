@@ -1,6 +1,5 @@
 #include "records/StoreLibrary.h"
 
-#include "app/AppError.h"
 #include "records/InventoryObjects.h"
 
 #include <QCoreApplication>
@@ -41,7 +40,7 @@ StoreLibrary::StoreLibrary(const QString& name)
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const int code = QFile::exists(path) ? 126 : 2;
-        throw AppError(
+        throw StoreLoadError(
             QStringLiteral("[LoadLibrary Fail] GetLastError reports: %1 (%2)").arg(code).arg(loaderMessage()));
     }
 }
@@ -57,7 +56,8 @@ void* StoreLibrary::entry(const char* name) const
     dlerror();
     void* address = dlsym(m_handle, name);
     if (!address)
-        throw AppError(QStringLiteral("[GetProcAddress Fail] GetLastError reports: 127 (%1)").arg(loaderMessage()));
+        throw StoreEntryError(
+            QStringLiteral("[GetProcAddress Fail] GetLastError reports: 127 (%1)").arg(loaderMessage()));
     return address;
 }
 

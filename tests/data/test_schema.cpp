@@ -382,10 +382,53 @@ TEST(Connection, OpensOnlyAnExistingDatabase)
     EXPECT_FALSE(databaseExists(dir.path())); // opening created no file
     createInventory(dir.path());
     Connection connection(dir.path(), QStringLiteral("present"));
-    QSqlQuery query = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-    execPrepared(query);
+    QSqlQuery query = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+// Rows inserted from field values: blank values and empty texts stay blank, and a value
+// that its field cannot hold writes nothing.
+TEST(Connection, InsertsRowsLeavingBlankValuesOut)
+{
+    TempDir dir;
+    createInventory(dir.path());
+    const Connection connection(dir.path(), QStringLiteral("inserter"));
+    const schema::TableDef& vendors = *schema::findTable(QStringLiteral("Vendors"));
+    EXPECT_EQ(connection.insert(vendors,
+                  {{"Organisation", QStringLiteral("Harbour")}, {"Contact", QString()}, {"Phone", QVariant()},
+                      {"Fax", QStringLiteral("")}, {"E-mail", QStringLiteral("sales@harbour.example")}}),
+        1);
+    EXPECT_EQ(connection.column(QStringLiteral("SELECT count(*) FROM Vendors WHERE Organisation = 'Harbour' AND "
+                                               "Contact IS NULL AND Phone IS NULL AND Fax IS NULL")),
+        QVariantList{1});
+    // Nothing but blanks: the row takes the table's defaults.
+    EXPECT_EQ(connection.insert(*schema::findTable(QStringLiteral("InstalledSoftware")), {{"Notes", QString()}}), 1);
+
+    const struct {
+        const char* what;
+        FieldValues values;
+        bool fieldValue;
+        const char* message;
+    } refused[] = {
+        {"too long", {{"Organisation", QString(51, u'x')}}, true,
+            "Organisation is too long: it holds at most 50 characters, and this text has 51."},
+        {"no such field", {{"Organisation", QStringLiteral("Beacon")}, {"Colour", QStringLiteral("red")}}, false,
+            "Field 'Colour' not found in Vendors.DB."},
+    };
+    for (const auto& c : refused) {
+        try {
+            connection.insert(vendors, c.values);
+            ADD_FAILURE() << c.what << ": inserted";
+        } catch (const FieldValueError& e) {
+            EXPECT_TRUE(c.fieldValue) << c.what;
+            EXPECT_EQ(e.message(), QLatin1String(c.message)) << c.what;
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.fieldValue) << c.what;
+            EXPECT_EQ(e.message(), QLatin1String(c.message)) << c.what;
+        }
+    }
+    EXPECT_EQ(connection.column(QStringLiteral("SELECT count(*) FROM Vendors")), QVariantList{1});
 }
 
 // Every entry of a folder, hidden ones included.
@@ -663,8 +706,7 @@ TEST(JournalMode, IsNotSwitchedWhileAnotherConnectionHasTheInventoryOpen)
     createInventory(dir.path());
     {
         Connection other(dir.path(), QStringLiteral("other-copy"));
-        QSqlQuery read = other.prepare(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
-        execPrepared(read);
+        QSqlQuery read = other.run(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
         EXPECT_THROW(setInventoryJournalMode(dir.path(), JournalMode::Rollback), AppError);
         EXPECT_EQ(inventoryJournalMode(dir.path()), JournalMode::WriteAheadLog);
     }
@@ -728,8 +770,7 @@ TEST(ReadOnlyInventory, IsReportedInWordsWhenAWriteIsRefused)
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), folder ? 0555 : 0444), 0);
         Connection connection(dir.path(), QStringLiteral("reader"));
         EXPECT_FALSE(connection.readOnlyReason().isEmpty());
-        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-        execPrepared(read);
+        QSqlQuery read = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
         try {
             connection.write(
                 [&] { connection.exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')")); });
@@ -751,8 +792,7 @@ TEST(ReadOnlyInventory, ThatCannotEvenBeReadIsReportedWhenItOpensNotAsAPragmaErr
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     try {
         Connection connection(dir.path(), QStringLiteral("reader"));
-        QSqlQuery read = connection.prepare(QStringLiteral("SELECT count(*) FROM \"Computers\""));
-        execPrepared(read);
+        QSqlQuery read = connection.run(QStringLiteral("SELECT count(*) FROM \"Computers\""));
         ADD_FAILURE() << "read an inventory whose side files cannot be made";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("is read-only for you"))) << e.what();

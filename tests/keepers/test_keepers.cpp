@@ -1,16 +1,19 @@
 #include "TestInventory.h"
 #include "app/AppError.h"
+#include "app/Settings.h"
 #include "data/Database.h"
 #include "records/InventoryObjects.h"
-#include "records/StoreLibrary.h"
+#include "records/StoreCalls.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,31 +83,37 @@ void fillValid(TServiceLog& log)
 
 void storeNew(TVendor* vendor)
 {
-    callStore("VendorKeeper", "QN_Vendors_NewVendor", vendor);
+    store::NewVendor()(vendor);
 }
 void storeNew(TComputer* machine)
 {
-    callStore("MachineKeeper", "QN_Computers_NewComputer", machine);
+    store::NewComputer()(machine);
 }
 void storeNew(TPart* part)
 {
-    callStore("PartKeeper", "QN_Parts_NewPart", part);
+    store::NewPart()(part);
 }
 void storeNew(TSoftwareProduct* product)
 {
-    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", product);
+    store::NewProduct()(product);
 }
 void storeNew(TSoftwareMedium* medium)
 {
-    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", medium);
+    store::NewMedium()(medium);
 }
 void storeNew(TSoftwareInstallation* installation)
 {
-    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", installation);
+    store::NewInstallation()(installation);
 }
 void storeNew(TServiceLog* log)
 {
-    callStore("ServiceKeeper", "QN_Service_NewServiceLog", log);
+    store::NewServiceLog()(log);
+}
+
+// A call of a New entry point given no record.
+template <typename Record> std::function<void()> storeNothing()
+{
+    return [] { storeNew(static_cast<Record*>(nullptr)); };
 }
 
 // A call storing a valid record after `change`.
@@ -168,7 +177,7 @@ std::function<void()> newLog(qint32 machine, qint32 item, qint32 software, qint3
 
 std::function<void()> installPart(qint32 machine, qint32 part)
 {
-    return [=] { callStore("PartKeeper", "QN_Parts_InstallPart", machine, part); };
+    return [=] { store::InstallPart()(machine, part); };
 }
 
 TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
@@ -179,7 +188,7 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
     vendor.PostalAddress.SetText("PO Box 12\nBramley\nBR4 8AB");
     vendor.Phone = "555-1";
     vendor.Email = "sales@harbour.example";
-    callStore("VendorKeeper", "QN_Vendors_NewVendor", &vendor);
+    store::NewVendor()(&vendor);
     EXPECT_EQ(scalar("SELECT ID FROM Vendors").toInt(), 1);
     EXPECT_EQ(scalar("SELECT \"Postal Address\" FROM Vendors").toString(), "PO Box 12\nBramley\nBR4 8AB");
     EXPECT_EQ(scalar("SELECT \"E-mail\" FROM Vendors").toString(), "sales@harbour.example");
@@ -188,41 +197,70 @@ TEST_F(KeeperTest, NewVendorStoresEveryFieldAndBlanksEmptyOnes)
 
     TVendor onlyName;
     onlyName.Organisation = "Beacon IT";
-    callStore("VendorKeeper", "QN_Vendors_NewVendor", &onlyName);
+    store::NewVendor()(&onlyName);
     EXPECT_EQ(count("Vendors"), 2);
 }
 
+// The libraries share the program's database settings: they write to the inventory the
+// program opened, even after "Network Directory" names another one.
+TEST_F(KeeperTest, LibrariesWorkOnTheInventoryTheProgramOpened)
+{
+    SetOpenedInventory(inventory.path());
+    const auto unpin = qScopeGuard([] { SetOpenedInventory(QString()); });
+    TempDir elsewhere;
+    createInventory(elsewhere.path());
+    TestEnvironment::writeSetting(QStringLiteral("Network Directory"), elsewhere.path());
+
+    TVendor vendor;
+    fillValid(vendor);
+    storeNew(&vendor);
+    EXPECT_EQ(count("Vendors"), 1);
+    Connection other(elsewhere.path(), QStringLiteral("elsewhere"));
+    EXPECT_EQ(other.column(QStringLiteral("SELECT count(*) FROM Vendors")), QVariantList{0});
+}
+
+// What the gateway raises when a library cannot be loaded or lacks the entry point.
 TEST_F(KeeperTest, GatewayFailureTexts)
 {
-    try {
-        StoreLibrary library(QStringLiteral("NoSuchKeeper"));
-        FAIL() << "a missing library loaded";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith("[LoadLibrary Fail] GetLastError reports: 2 (")) << e.what();
-        EXPECT_NE(e.message().indexOf("NoSuchKeeper.so"), -1) << e.what();
-    }
-    try {
-        callStore("VendorKeeper", "QN_Vendors_NoSuchEntry", 1);
-        FAIL() << "a missing entry point was found";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith("[GetProcAddress Fail] GetLastError reports: 127 (")) << e.what();
-        EXPECT_NE(e.message().indexOf("QN_Vendors_NoSuchEntry"), -1) << e.what();
-    }
-    // A file that is not a library.
-    TempDir other;
-    QFile fake(other.filePath("BrokenKeeper.so"));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("not a library");
-    fake.close();
+    enum class Library { Missing, NotALibrary, LacksTheEntryPoint };
+    const struct {
+        Library library;
+        const char* start;
+        const char* mentions;
+        bool loaded;
+    } cases[] = {
+        {Library::Missing, "[LoadLibrary Fail] GetLastError reports: 2 (", "VendorKeeper.so", false},
+        {Library::NotALibrary, "[LoadLibrary Fail] GetLastError reports: 126 (", "VendorKeeper.so", false},
+        {Library::LacksTheEntryPoint, "[GetProcAddress Fail] GetLastError reports: 127 (", "QN_Vendors_DeleteVendor",
+            true},
+    };
     const QString before = StoreLibrary::directory();
-    StoreLibrary::setDirectory(other.path());
-    try {
-        StoreLibrary library(QStringLiteral("BrokenKeeper"));
-        ADD_FAILURE() << "a broken library loaded";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith("[LoadLibrary Fail] GetLastError reports: 126 (")) << e.what();
+    const auto restore = qScopeGuard([&] { StoreLibrary::setDirectory(before); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        TempDir folder;
+        const QString file = folder.filePath(QStringLiteral("VendorKeeper.so"));
+        if (c.library == Library::LacksTheEntryPoint) {
+            ASSERT_TRUE(QFile::copy(before + QStringLiteral("/PartKeeper.so"), file));
+        } else if (c.library == Library::NotALibrary) {
+            QFile fake(file);
+            ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+            fake.write("not a library");
+        }
+        StoreLibrary::setDirectory(folder.path());
+        try {
+            store::DeleteVendor();
+            ADD_FAILURE() << "the entry point was found";
+        } catch (const StoreLoadError& e) {
+            EXPECT_FALSE(c.loaded) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.start))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.mentions))) << e.what();
+        } catch (const StoreEntryError& e) {
+            EXPECT_TRUE(c.loaded) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.start))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.mentions))) << e.what();
+        }
     }
-    StoreLibrary::setDirectory(before);
 }
 
 TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
@@ -234,7 +272,7 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
     part.VendorID = -1;
     part.PurchaseDate = daysFromDate(QDate(2026, 1, 31));
     part.Notes.SetText("from a retired machine");
-    callStore("PartKeeper", "QN_Parts_NewPart", &part);
+    store::NewPart()(&part);
     EXPECT_EQ(scalar("SELECT ComputerID || '/' || VendorID || '/' || \"Purchase Date\" FROM Components").toString(),
         "-1/-1/2026-01-31");
     EXPECT_EQ(count("Components", "\"Serial Number\" IS NULL AND Make IS NULL"), 1);
@@ -244,18 +282,18 @@ TEST_F(KeeperTest, PartsAreCreatedInstalledUninstalledAndDeleted)
     undated.Description = "Cable";
     undated.VendorID = -1;
     undated.PurchaseDate = kNoDate;
-    callStore("PartKeeper", "QN_Parts_NewPart", &undated);
+    store::NewPart()(&undated);
     EXPECT_EQ(count("Components", "\"Purchase Date\" IS NULL"), 1);
 
-    callStore("PartKeeper", "QN_Parts_InstallPart", 7, 1);
+    store::InstallPart()(7, 1);
     EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), 7);
-    callStore("PartKeeper", "QN_Parts_UninstallPart", 1);
+    store::UninstallPart()(1);
     EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), -1);
-    EXPECT_THROW(callStore("PartKeeper", "QN_Parts_InstallPart", 7, 42), AppError); // no such part
+    EXPECT_THROW(store::InstallPart()(7, 42), AppError); // no such part
 
     sql("INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES (1, 1, 'Bin A', 'Parts'), "
         "(1, 1, 'AT1', 'Computers')");
-    callStore("PartKeeper", "QN_Parts_DeletePart", 1);
+    store::DeletePart()(1);
     EXPECT_EQ(count("Components", "ID = 1"), 0);
     EXPECT_EQ(count("CustomValues", "FieldType = 'Parts'"), 0);
     EXPECT_EQ(count("CustomValues", "FieldType = 'Computers'"), 1); // another record's value stays
@@ -283,7 +321,7 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
     auto* office = new TSoftwareInstallation;
     office->ProductID = 4;
     machine.Installations.Add(office);
-    callStore("MachineKeeper", "QN_Computers_NewComputer", &machine);
+    store::NewComputer()(&machine);
     const int id = scalar("SELECT ID FROM Computers WHERE Name = 'WS-01'").toInt();
     EXPECT_EQ(scalar("SELECT \"Desk/User\" FROM Computers").toString(), "Ann");
     EXPECT_EQ(count("Computers", "\"Next Service\" IS NULL AND \"Purchase Date\" = '2026-12-13'"), 1);
@@ -309,8 +347,7 @@ TEST_F(KeeperTest, NewMachineRollsBackWholeWhenOnePartFails)
     auto* install = new TSoftwareInstallation;
     install->ProductID = 1;
     machine.Installations.Add(install);
-    EXPECT_TRUE(
-        refusal([&] { callStore("MachineKeeper", "QN_Computers_NewComputer", &machine); }).contains("Description"));
+    EXPECT_TRUE(refusal([&] { store::NewComputer()(&machine); }).contains("Description"));
     EXPECT_EQ(count("Computers"), 0);
     EXPECT_EQ(count("Components"), 0);
     EXPECT_EQ(count("InstalledSoftware"), 0);
@@ -334,7 +371,7 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
         "(6, 1, 's', 'Servicing')");
 
     // A vendor: every reference becomes "no vendor"; the service log keeps its key.
-    callStore("VendorKeeper", "QN_Vendors_DeleteVendor", 1);
+    store::DeleteVendor()(1);
     EXPECT_EQ(count("Vendors"), 1);
     for (const char* table : {"Computers", "Components", "SoftwareMedia", "DefaultComputers", "DefaultComponents"})
         EXPECT_EQ(count(QLatin1String(table), "VendorID = 1"), 0) << table;
@@ -343,7 +380,7 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
     EXPECT_EQ(count("CustomValues", "FieldType = 'Vendors'"), 0);
 
     // A machine: its parts go to the shelf, its installations go.
-    callStore("MachineKeeper", "QN_Computers_DeleteComputer", 1);
+    store::DeleteComputer()(1);
     EXPECT_EQ(count("Computers", "ID = 1"), 0);
     EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), -1);
     EXPECT_EQ(count("InstalledSoftware", "ComputerID = 1"), 0);
@@ -351,7 +388,7 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
     EXPECT_EQ(scalar("SELECT ComputerID FROM Service WHERE ID = 1").toInt(), 1);
 
     // A product: its media, installations and template software go.
-    callStore("ProductKeeper", "QN_SoftwareProducts_DeleteProduct", 1);
+    store::DeleteProduct()(1);
     EXPECT_EQ(count("SoftwareProducts", "ProductID = 1"), 0);
     EXPECT_EQ(count("SoftwareMedia", "ProductID = 1"), 0);
     EXPECT_EQ(count("InstalledSoftware", "ProductID = 1"), 0);
@@ -360,11 +397,11 @@ TEST_F(KeeperTest, DeletesLeaveNoOrphans)
     EXPECT_EQ(count("CustomValues", "FieldType IN ('Products', 'Media')"), 0);
 
     // A medium, an installation and a service log: just their rows and values.
-    callStore("MediaKeeper", "QN_SoftwareMedia_DeleteMedium", 2);
+    store::DeleteMedium()(2);
     EXPECT_EQ(count("SoftwareMedia"), 0);
-    callStore("InstallKeeper", "QN_SoftwareInstallations_DeleteInstallation", 3);
+    store::DeleteInstallation()(3);
     EXPECT_EQ(count("InstalledSoftware"), 0);
-    callStore("ServiceKeeper", "QN_Service_DeleteServiceLog", 1);
+    store::DeleteServiceLog()(1);
     EXPECT_EQ(count("Service"), 0);
     EXPECT_EQ(count("CustomValues"), 0);
 }
@@ -383,7 +420,7 @@ TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
     log.RepairDate = kNoDate;
     log.Technician = "R. Patel";
     log.Details.SetText("Removed component.\nChecked fan.");
-    callStore("ServiceKeeper", "QN_Service_NewServiceLog", &log);
+    store::NewServiceLog()(&log);
     EXPECT_EQ(scalar("SELECT ComputerID || '/' || ItemID || '/' || SoftwareID || '/' || Done || '/' || "
                      "\"Service Date\" || '/' || coalesce(\"Repair Date\", 'blank') FROM Service")
                   .toString(),
@@ -394,7 +431,7 @@ TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
     product.ProductName = "Office";
     product.Publisher = "Microsoft";
     product.Version = "2021";
-    callStore("ProductKeeper", "QN_SoftwareProducts_NewProduct", &product);
+    store::NewProduct()(&product);
     EXPECT_EQ(count("SoftwareProducts", "ProductName = 'Office' AND Platform IS NULL"), 1);
 
     TSoftwareMedium medium;
@@ -402,14 +439,14 @@ TEST_F(KeeperTest, ServiceMediaInstallationAndProductRows)
     medium.VendorID = -1;
     medium.Media = "DVD";
     medium.Licenses = 25;
-    callStore("MediaKeeper", "QN_SoftwareMedia_NewMedium", &medium);
+    store::NewMedium()(&medium);
     EXPECT_EQ(scalar("SELECT Licenses FROM SoftwareMedia WHERE ProductID = 1").toInt(), 25);
     EXPECT_EQ(count("SoftwareMedia", "SerialNo IS NULL"), 1);
 
     TSoftwareInstallation installation;
     installation.ComputerID = 3;
     installation.ProductID = 1;
-    callStore("InstallKeeper", "QN_SoftwareInstallations_NewInstallation", &installation);
+    store::NewInstallation()(&installation);
     EXPECT_EQ(count("InstalledSoftware", "ComputerID = 3 AND ProductID = 1 AND Notes IS NULL"), 1);
 }
 
@@ -423,10 +460,8 @@ TEST_F(KeeperTest, TemplatesComeBackFilled)
     sql("INSERT INTO DefaultInstalledSoftware (ID, ComputerID, ProductID) VALUES (1, 4, 7), (2, 4, 8)");
 
     {
-        StoreLibrary library(QStringLiteral("MachineTemplateKeeper"));
-        std::unique_ptr<TComputerTemplate> machine(
-            library.call<TComputerTemplate*>("QN_ComputerTemplates_WithID", qint32(4)));
-        ASSERT_NE(machine, nullptr);
+        const auto machine = store::ComputerTemplateWithID()(4);
+        ASSERT_NE(machine.get(), nullptr);
         EXPECT_EQ(machine->Description, "Desk PC");
         EXPECT_EQ(machine->User, "Reception");
         EXPECT_EQ(machine->VendorID, 2);
@@ -436,17 +471,35 @@ TEST_F(KeeperTest, TemplatesComeBackFilled)
         EXPECT_EQ(machine->PartTemplates.Items(1)->VendorID, -1);
         ASSERT_EQ(machine->InstallationTemplates.Count(), 2);
         EXPECT_EQ(machine->InstallationTemplates.Items(1)->ProductID, 8);
-        // The record is destroyed here, before the library is unloaded.
     }
     {
-        StoreLibrary library(QStringLiteral("PartTemplateKeeper"));
-        std::unique_ptr<TPartTemplate> part(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(3)));
-        ASSERT_NE(part, nullptr);
+        const auto partTemplate = store::PartTemplateWithID();
+        const auto part = partTemplate(3);
+        ASSERT_NE(part.get(), nullptr);
         EXPECT_EQ(part->Description, "Spare keyboard");
         EXPECT_EQ(part->ComputerID, -1);
         EXPECT_EQ(part->Make, "Logitech");
-        EXPECT_THROW(library.call<TPartTemplate*>("QN_PartTemplates_WithID", qint32(99)), AppError);
+        EXPECT_THROW(partTemplate(99), AppError);
     }
+}
+
+// A returned record keeps its library loaded, so the record is destroyed first.
+TEST_F(KeeperTest, ReturnedRecordsKeepTheirLibraryUntilTheyAreGone)
+{
+    sql("INSERT INTO DefaultComponents (ID, ComputerID, Description) VALUES (1, -1, 'Spare mouse')");
+    const QByteArray path = QFile::encodeName(StoreLibrary::directory() + QStringLiteral("/PartTemplateKeeper.so"));
+    const auto loaded = [&] {
+        void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    std::optional<store::Returned<TPartTemplate>> part;
+    part.emplace(store::PartTemplateWithID()(1)); // the call object is gone at once
+    EXPECT_EQ((*part)->Description, "Spare mouse");
+    EXPECT_TRUE(loaded());
+    part.reset();
+    EXPECT_FALSE(loaded());
 }
 
 // A template record is destroyed after the library that made it is gone: its code, virtual
@@ -492,22 +545,20 @@ TEST_F(KeeperTest, TemplateRecordsOutliveTheLibraryThatMadeThem)
 TEST_F(KeeperTest, MissingRecordsAreRefusedWithAMessage)
 {
     const struct {
-        const char* library;
-        const char* entry;
+        std::function<void()> call;
         const char* kind;
     } cases[] = {
-        {"VendorKeeper", "QN_Vendors_NewVendor", "vendor"},
-        {"PartKeeper", "QN_Parts_NewPart", "part"},
-        {"ServiceKeeper", "QN_Service_NewServiceLog", "service log"},
-        {"MachineKeeper", "QN_Computers_NewComputer", "machine"},
-        {"MediaKeeper", "QN_SoftwareMedia_NewMedium", "software medium"},
-        {"InstallKeeper", "QN_SoftwareInstallations_NewInstallation", "software installation"},
-        {"ProductKeeper", "QN_SoftwareProducts_NewProduct", "software product"},
+        {storeNothing<TVendor>(), "vendor"},
+        {storeNothing<TPart>(), "part"},
+        {storeNothing<TServiceLog>(), "service log"},
+        {storeNothing<TComputer>(), "machine"},
+        {storeNothing<TSoftwareMedium>(), "software medium"},
+        {storeNothing<TSoftwareInstallation>(), "software installation"},
+        {storeNothing<TSoftwareProduct>(), "software product"},
     };
     for (const auto& c : cases) {
-        const QString message =
-            refusal([&] { callStore(QLatin1String(c.library), c.entry, static_cast<TInventoryItem*>(nullptr)); });
-        EXPECT_TRUE(message.contains(QLatin1String(c.kind))) << c.entry << ": " << message.toStdString();
+        const QString message = refusal(c.call);
+        EXPECT_TRUE(message.contains(QLatin1String(c.kind))) << c.kind << ": " << message.toStdString();
     }
 
     // A missing entry in a new machine's lists: the machine is not written either.
@@ -533,7 +584,7 @@ TEST_F(KeeperTest, KeysMustNameExistingRecords)
     sql("INSERT INTO Computers (ID, Name) VALUES (1, 'WS-01'), (2, 'WS-02')");
     sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (1, -1, 'Spare fan')");
     sql("INSERT INTO SoftwareProducts (ProductID, ProductName) VALUES (1, 'Office')");
-    callStore("MachineKeeper", "QN_Computers_DeleteComputer", 2); // deleted by another user a moment ago
+    store::DeleteComputer()(2); // deleted by another user a moment ago
     const qint32 missing = 999999;
 
     const struct {

@@ -2,8 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QSqlQuery>
-
 TestInventory::TestInventory()
 {
     TestEnvironment::clearSettings();
@@ -25,9 +23,8 @@ void TestInventory::sql(const QString& statement)
 
 QVariant TestInventory::scalar(const QString& query)
 {
-    QSqlQuery q = m_other->prepare(query);
-    execPrepared(q);
-    return q.next() ? q.value(0) : QVariant();
+    const QVariantList column = m_other->column(query);
+    return column.isEmpty() ? QVariant() : column.front();
 }
 
 int TestInventory::count(const QString& table, const QString& where)

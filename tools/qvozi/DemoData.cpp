@@ -44,11 +44,6 @@ private:
     quint64 m_state;
 };
 
-QVariant text(const QString& value)
-{
-    return value.isEmpty() ? QVariant() : QVariant(value);
-}
-
 QVariant date(const QDate& value)
 {
     return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : QVariant();
@@ -60,15 +55,13 @@ public:
     Inserter(const Connection& connection, const char* tableFile, std::initializer_list<const char*> columns)
     {
         const schema::TableDef* table = schema::findTable(QLatin1String(tableFile));
-        QStringList names, marks;
+        QStringList fields;
         for (const char* column : columns) {
             Q_ASSERT(table->field(QLatin1String(column)));
-            names << schema::quoted(QLatin1String(column));
-            marks << QStringLiteral("?");
+            fields << QLatin1String(column);
         }
         m_table = table->name();
-        m_query = connection.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(schema::quoted(m_table), names.join(u','), marks.join(u',')));
+        m_query = connection.prepare(insertStatement(*table, fields));
     }
 
     int insert(std::initializer_list<QVariant> values)
@@ -252,10 +245,9 @@ const CustomField kCustomFields[] = {
 
 bool tableHasRows(const Connection& connection, const schema::TableDef& table)
 {
-    QSqlQuery query =
-        connection.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(schema::quoted(table.name())));
-    execPrepared(query);
-    return query.next() && query.value(0).toBool();
+    const QVariantList exists =
+        connection.column(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(schema::quoted(table.name())));
+    return !exists.isEmpty() && exists.front().toBool();
 }
 
 class Generator {
@@ -311,7 +303,7 @@ private:
 
     void customValue(int fieldIndex, int recordId, const QString& value)
     {
-        customValues.insert({customFieldIds[std::size_t(fieldIndex)], recordId, text(value),
+        customValues.insert({customFieldIds[std::size_t(fieldIndex)], recordId, storedText(value),
             QLatin1String(kCustomFields[fieldIndex].category)});
     }
 
@@ -409,8 +401,8 @@ private:
                 QLatin1String(rng.pick(kLocations)),
                 std::string_view(model.kind) == "Server" ? QVariant(QStringLiteral("Rack %1").arg(rng.between(1, 8)))
                                                          : QVariant(person()),
-                machineVendor, QLatin1String(model.make), QLatin1String(model.model), date(purchased), text(warranty),
-                date(nextService),
+                machineVendor, QLatin1String(model.make), QLatin1String(model.model), date(purchased),
+                storedText(warranty), date(nextService),
                 needsChecking         ? QVariant(QStringLiteral("Reported slow start-up; check disk and memory."))
                     : rng.percent(10) ? QVariant(QStringLiteral("Reimaged after move."))
                                       : QVariant(),
@@ -425,7 +417,7 @@ private:
                 const Part& part = rng.pick(kParts);
                 const int partId = components.insert({id, QLatin1String(part.description), rng.serial(12),
                     rng.percent(80) ? machineVendor : vendor(), QLatin1String(part.make), QLatin1String(part.model),
-                    date(purchased), text(warranty), QVariant()});
+                    date(purchased), storedText(warranty), QVariant()});
                 if (p == 0)
                     fittedPart.push_back(partId);
             }
@@ -450,10 +442,10 @@ private:
         const int count = o.machines / 10 + 5;
         for (int i = 0; i < count; ++i) {
             const Part& part = rng.pick(kParts);
-            const int id = components.insert(
-                {-1, QLatin1String(part.description), rng.serial(12), vendor(), QLatin1String(part.make),
-                    QLatin1String(part.model), date(daysAgo(10, 3 * 365)), text(QLatin1String(rng.pick(kWarranties))),
-                    rng.percent(20) ? QVariant(QStringLiteral("Returned from a retired machine.")) : QVariant()});
+            const int id = components.insert({-1, QLatin1String(part.description), rng.serial(12), vendor(),
+                QLatin1String(part.make), QLatin1String(part.model), date(daysAgo(10, 3 * 365)),
+                storedText(QLatin1String(rng.pick(kWarranties))),
+                rng.percent(20) ? QVariant(QStringLiteral("Returned from a retired machine.")) : QVariant()});
             spareIds.push_back(id);
             if (rng.percent(60))
                 customValue(2, id,

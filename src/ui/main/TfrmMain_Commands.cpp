@@ -4,7 +4,7 @@
 
 #include "app/Notice.h"
 #include "data/TmodMain.h"
-#include "records/StoreLibrary.h"
+#include "records/StoreCalls.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
 #include "ui_TfrmMain.h"
@@ -38,10 +38,9 @@ void TfrmMain::btnDeletevendorClick()
                    true) != 2) {
         const qint32 key = vendors->value(QStringLiteral("ID")).toInt();
         // The library is loaded first: if it cannot be, the changes typed into the row stay.
-        StoreLibrary library(QStringLiteral("VendorKeeper"));
-        library.entry("QN_Vendors_DeleteVendor");
+        auto deleteVendor = store::DeleteVendor();
         vendors->cancel(); // changes typed into a vendor being deleted are moot
-        library.call<void>("QN_Vendors_DeleteVendor", key);
+        deleteVendor(key);
     }
     vendors->refresh();
 }

@@ -3,8 +3,7 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "records/InventoryObjects.h"
-#include "records/StoreLibrary.h"
+#include "records/StoreCalls.h"
 #include "ui/servicing/VendorControls.h"
 #include "ui_QN_Dlg_NewVendor.h"
 
@@ -29,13 +28,15 @@ void TfrmNewVendor::btnOKClick()
         return;
     }
     {
-        StoreLibrary library(QStringLiteral("VendorKeeper")); // a failed load leaves the dialog open
-        try {
-            library.entry("QN_Vendors_NewVendor");
-        } catch (...) {
-            done(QDialog::Rejected); // a library without the entry point creates nothing
-            throw;
-        }
+        // A failed load leaves the dialog open; a library without the entry point creates nothing.
+        const auto newVendor = [this] {
+            try {
+                return store::NewVendor();
+            } catch (const StoreEntryError&) {
+                done(QDialog::Rejected);
+                throw;
+            }
+        }();
         auto vendor = std::make_unique<TVendor>();
         vendor->Organisation = controls.ebOrganisation->text();
         vendor->Contact = controls.ebContact->text();
@@ -46,7 +47,7 @@ void TfrmNewVendor::btnOKClick()
         vendor->PhysicalAddress.SetText(controls.memPhysicalAddress->toPlainText());
         vendor->Notes.SetText(controls.memNotes->toPlainText());
         // A call that fails (a busy database, say) leaves the dialog open with what was typed.
-        library.call<void>("QN_Vendors_NewVendor", vendor.get());
+        newVendor(vendor.get());
         // The record goes first, then the library.
     }
     accept();

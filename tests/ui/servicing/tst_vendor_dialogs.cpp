@@ -284,8 +284,7 @@ private Q_SLOTS:
         seam->answerNextNotice(1);
         window.btnDeletevendorClick();
         QCOMPARE(scalar("SELECT count(*) FROM Vendors WHERE ID = 2").toInt(), 0);
-        QSqlQuery left = otherInventory.prepare(QStringLiteral("SELECT count(*) FROM Vendors WHERE ID = 2"));
-        execPrepared(left);
+        QSqlQuery left = otherInventory.run(QStringLiteral("SELECT count(*) FROM Vendors WHERE ID = 2"));
         QVERIFY(left.next());
         QCOMPARE(left.value(0).toInt(), 1);
     }
