@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -88,10 +89,14 @@ void FormPlacement::restore()
     if (m_keepPlacement) {
         const QByteArray geometry = settings.value(QStringLiteral("Geometry")).toByteArray();
         if (geometry.isEmpty() || !m_form->restoreGeometry(geometry)) {
-            // First start: centre on the screen.
+            // First start: centred over the window it belongs to, else on the screen.
+            QWidget* owner = m_form->parentWidget() ? m_form->parentWidget()->window() : nullptr;
             if (QScreen* screen = m_form->screen() ? m_form->screen() : QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
                 QRect frame = m_form->frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
+                frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+                frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+                frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
                 m_form->move(frame.topLeft());
             }
         }

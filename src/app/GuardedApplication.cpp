@@ -34,17 +34,21 @@ void onTerminationSignal(int)
 
 } // namespace
 
-void closeOnTerminationSignals(QWidget* window)
+void closeOnTerminationSignals(QWidget* window, std::function<void()> close)
 {
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
     QPointer<QWidget> target(window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [target, close] {
         char bytes[16];
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], bytes, sizeof bytes);
-        if (target)
+        if (!target)
+            return;
+        if (close)
+            close();
+        else
             target->close();
     });
     struct sigaction action {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 // The program's application object: an error that escapes an event handler is shown to
 // the user instead of reaching Qt's event loop, which would end the program.
@@ -10,6 +11,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Closes the window, as Exit does, when the program is asked to end by SIGTERM, SIGINT or
-// SIGHUP, so that edits are settled and the copy's registration is removed.
-void closeOnTerminationSignals(QWidget* window);
+// Closes the window (by `close`, or its close()), as Exit does, when the program is asked
+// to end by SIGTERM, SIGINT or SIGHUP, so that edits are settled and the copy's
+// registration is removed.
+void closeOnTerminationSignals(QWidget* window, std::function<void()> close = {});

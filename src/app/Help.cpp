@@ -98,12 +98,17 @@ void placeBeside(QWidget* help, const QWidget* host)
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = host->frameGeometry();
+    // On the wider free side of the window, narrowed to fit it when it is reasonably wide.
+    const int right = area.right() - frame.right();
+    const int left = frame.left() - area.left();
+    constexpr int kNarrowest = 380;
     QSize size = help->size().boundedTo(area.size());
+    const int room = std::max(left, right);
+    if (room >= kNarrowest)
+        size.setWidth(std::min(size.width(), room));
     help->resize(size);
-    int x = frame.right() + 1;
-    if (x + size.width() > area.right())
-        x = frame.left() - size.width();
-    if (x < area.left())
+    int x = right >= left ? frame.right() + 1 : frame.left() - size.width();
+    if (room < kNarrowest)
         x = std::max(area.left(), area.right() + 1 - size.width());
     const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
     help->move(x, y);

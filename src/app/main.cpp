@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QObject::connect(mainWindow.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    closeOnTerminationSignals(mainWindow.get());
+    closeOnTerminationSignals(mainWindow.get(), [window = mainWindow.get()] { window->closeForTermination(); });
 
     // 7. Show it.
     mainWindow->show();

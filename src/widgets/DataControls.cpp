@@ -45,6 +45,8 @@ private:
             connect(m_dataset, &Dataset::fieldChanged, this, &FieldLink::load);
             if (auto* box = qobject_cast<DateBox*>(m_control))
                 m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [this, box](Dataset&) { flushDate(box); });
+            if (auto* box = qobject_cast<VendorBox*>(m_control))
+                m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [box](Dataset&) { box->commitTyped(); });
         }
         load();
     }
@@ -81,6 +83,7 @@ private:
             });
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
             connect(vendor, &VendorBox::vendorChosen, this, [this](int id) { write(id); });
+            connect(vendor, &VendorBox::edited, this, [this] { guarded([this] { beginEdit(); }); });
         } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
             connect(combo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
                 if (!m_loading)
@@ -112,13 +115,18 @@ private:
         if (m_loading || !m_dataset)
             return;
         m_writing = true;
-        guarded([&] {
+        QString problem;
+        try {
             beginEdit();
             m_dataset->setValue(m_field, value);
-        });
+        } catch (...) {
+            problem = exceptionMessage(std::current_exception());
+        }
         m_writing = false;
         if (!m_dataset || !m_dataset->isEditing())
-            load(); // the edit was refused: show the stored value again
+            load(); // the edit was refused: show the stored value again, before saying why
+        if (!problem.isEmpty())
+            ShowErrorBox(problem);
     }
 
     void flushDate(DateBox* box)
@@ -145,6 +153,8 @@ private:
         if (f)
             value = m_dataset->value(m_field);
         const bool readOnly = !editable();
+        // A list that could not be read offers nothing to type into.
+        m_control->setEnabled(m_dataset && m_dataset->isActive());
         if (auto* edit = qobject_cast<QLineEdit*>(m_control)) {
             if (f)
                 limitLength(edit, f->size);
@@ -177,13 +187,13 @@ private:
             date->setReadOnly(readOnly);
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
             vendor->setVendorId(value.isNull() ? -1 : value.toInt());
-            vendor->setEnabled(!readOnly);
+            vendor->setEnabled(!readOnly && m_dataset && m_dataset->isActive());
         } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
             if (f && combo->lineEdit())
                 limitLength(combo->lineEdit(), f->size);
             if (combo->currentText() != value.toString())
                 combo->setCurrentText(value.toString());
-            combo->setEnabled(!readOnly);
+            combo->setEnabled(!readOnly && m_dataset && m_dataset->isActive());
         }
         m_loading = false;
     }

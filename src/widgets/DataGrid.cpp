@@ -189,6 +189,9 @@ void DataGrid::moveDataset(const QModelIndex& current)
     if (!d || !d->isActive())
         return;
     guarded([&] { d->moveTo(current.row()); });
-    if (d->currentRow() != current.row())
-        followDataset(); // the move was refused (a post failed): back to the dataset's row
+    if (d->currentRow() != current.row()) {
+        // The move was refused (the row being left could not be saved): back to the dataset's
+        // row once the click that asked for the move is over, or the click would win.
+        QMetaObject::invokeMethod(this, &DataGrid::followDataset, Qt::QueuedConnection);
+    }
 }

@@ -12,8 +12,10 @@ VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
     setMaxVisibleItems(16);
     setAcceptsTyping(true);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (!m_filling)
+        if (!m_filling) {
+            Q_EMIT edited();
             report(itemData(index).toInt());
+        }
     });
 }
 
@@ -34,6 +36,7 @@ void VendorBox::setAcceptsTyping(bool accepts)
     connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
         [this](const QModelIndex&) { commitTyped(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &VendorBox::commitTyped);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &VendorBox::edited);
 }
 
 void VendorBox::focusInEvent(QFocusEvent* event)

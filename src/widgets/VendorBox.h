@@ -26,15 +26,19 @@ public:
     void setAcceptsTyping(bool accepts);
     bool acceptsTyping() const { return isEditable(); }
 
+    // Takes what was typed as the user's choice (the vendor of that name, else the first
+    // whose name begins with it; empty means none), as leaving the box does.
+    void commitTyped();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
     void vendorChosen(int id); // the user chose a vendor, or emptied the box (-1)
+    void edited(); // the user started changing the box
 
 private:
     void reload();
-    void commitTyped();
     void report(int id);
 
     QPointer<Dataset> m_source;

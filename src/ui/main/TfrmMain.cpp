@@ -13,6 +13,8 @@
 #include "widgets/Icons.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -30,6 +32,10 @@ TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
     setUpBars();
     bindPages();
 
+    // A first start opens at a comfortable size where the screen allows; later starts where
+    // the window was left.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(QSize(1000, 700).boundedTo(screen->availableGeometry().size() * 0.9).expandedTo(minimumSize()));
     m_placement = new FormPlacement(this, QStringLiteral("Main"));
     for (QWidget* grid : std::initializer_list<QWidget*>{ui->grdComputer, ui->grdDueforService, ui->grdLog, ui->grdPart,
              ui->grdProduct, ui->grdVendor, ui->grdToBeChecked})
@@ -267,7 +273,8 @@ void TfrmMain::bindPages()
         splitter->setStretchFactor(1, 1);
         splitter->setSizes({width, 640});
     }
-    ui->splServicing->setStretchFactor(0, 0);
+    // The open service logs and the two lists below share a growing window alike.
+    ui->splServicing->setStretchFactor(0, 1);
     ui->splServicing->setStretchFactor(1, 1);
     ui->splServicing->setSizes({257, 200});
 }
@@ -516,6 +523,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         try {
             d->checkBrowseMode();
         } catch (const std::exception&) {
+            if (m_ending) { // nobody is there to answer: what cannot be saved is dropped
+                d->cancel();
+                continue;
+            }
             const QString problem = exceptionMessage(std::current_exception());
             const QString record = d->currentRecordName();
             const QString page = showPageOf(d);
@@ -530,7 +541,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             d->cancel();
         }
     }
-    if (closeDraw() == 0) {
+    if (!m_ending && closeDraw() == 0) {
         TfrmUpgradeNotice notice(this);
         notice.exec();
     }
@@ -561,6 +572,12 @@ void TfrmMain::ShowAbout()
 void TfrmMain::Contents1Click()
 {
     ShowHelpContext(130);
+}
+
+void TfrmMain::closeForTermination()
+{
+    m_ending = true;
+    close();
 }
 
 void TfrmMain::ExitQuarrin()

@@ -40,6 +40,8 @@ public:
     void ShowAbout();
     void Contents1Click();
     void ExitQuarrin();
+    // Closes as Exit does, asking nothing: the program was told to end (a termination signal).
+    void closeForTermination();
 
     // Record commands.
     void dxBarButtonNewClick();
@@ -107,6 +109,7 @@ private:
     DataSource* m_navigatorSource = nullptr;
     int m_newPicture = 0;
     bool m_shown = false;
+    bool m_ending = false; // closing without anyone to answer questions
     std::vector<QIcon> m_newPictures;
     QPointer<QWidget> m_frmComponents, m_frmInstalls, m_frmMedia;
 };

@@ -14,6 +14,7 @@ TfrmEditVendor::TfrmEditVendor(QWidget* parent) : QDialog(parent), ui(std::make_
     ui->setupUi(this);
     tblVendors = new Table(QStringLiteral("Vendors.DB"), this);
     tblVendors->setObjectName(QStringLiteral("tblVendors"));
+    tblVendors->setRecordCaption(QStringLiteral("Vendor"), QStringLiteral("Organisation"), QStringLiteral("vendor list"));
     VendorControls::of(*ui).limitLengths();
     new FormPlacement(this, QStringLiteral("QN_Dlg_EditVendor"));
     setHelpContext(this, 250);

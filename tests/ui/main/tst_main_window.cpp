@@ -31,6 +31,7 @@ class TstMainWindow : public QObject {
     void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
     QVariant scalar(const char* statement) { return inventory->scalar(QString::fromUtf8(statement)); }
     void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
+    Ui::TfrmMain& u() { return *window->ui; }
     void focusWindow()
     {
         window->activateWindow();
@@ -271,18 +272,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QTest::keyClicks(vendor, QStringLiteral("bea"));
         QCOMPARE(vendor->text(), QStringLiteral("beacon IT")); // completed as it is typed
-        u.ComputerMake->setFocus();
-        u.dxBarDBNavPost->trigger();
+        QCOMPARE(module->tblComputers->state(), DatasetState::Edit); // typing starts the edit
+        QVERIFY(u.dxBarDBNavPost->isEnabled());
+        u.dxBarDBNavPost->trigger(); // the toolbar takes no focus: the post takes what is typed
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
         QCOMPARE(vendor->text(), QStringLiteral("Beacon IT"));
         // Emptied, the box names no vendor.
-        QTest::mouseClick(vendor, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        QTest::keyClick(vendor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(vendor, Qt::Key_Delete);
-        u.ComputerMake->setFocus();
         u.dxBarDBNavPost->trigger();
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), -1);
         QCOMPARE(vendor->text(), QString());
+        module->tblComputers->refresh();
+        QCOMPARE(vendor->text(), QString()); // and it stays so
     }
 
     void aStartOnAnIncompleteInventoryShowsOneErrorAndEmptyLists_data()
@@ -449,6 +451,20 @@ private Q_SLOTS:
         window->show();
         window->closeDraw = [] { return 2; };
         QVERIFY(window->close()); // no notice: close returns without a modal box
+    }
+
+    void aTerminatedProgramClosesWithoutQuestions()
+    {
+        seams::ScopedRecorder seam;
+        window->closeDraw = [] { return 0; }; // the draw that shows the upgrade notice
+        u().ComputerName->selectAll();
+        QTest::keyClick(u().ComputerName, Qt::Key_Delete); // an edit that cannot be saved
+        QSignalSpy closed(window.get(), &TfrmMain::closed);
+        window->closeForTermination();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(seam->notices.isEmpty());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(scalar("SELECT Name FROM Computers WHERE ID = 1").toString(), QStringLiteral("alpha"));
     }
 
     void closingSavesAnOpenEdit()
