@@ -7,7 +7,7 @@
 
 #include "DemoData.h"
 #include "app/Notice.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"

@@ -19,8 +19,8 @@
 // the posts to one machine form one chain from its first value to its last: a logged post
 // that is not on the chain, or a chain that does not end at the stored value, lost a change.
 
-#include "app/AppError.h"
-#include "app/Settings.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Table.h"
 #include "records/StoreCalls.h"

@@ -1,6 +1,6 @@
 #include "app/FormPlacement.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <QAbstractButton>
 #include <QEvent>

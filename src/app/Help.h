@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HelpFile.h"
+#include "core/HelpFile.h"
 
 #include <QString>
 

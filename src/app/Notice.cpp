@@ -1,8 +1,8 @@
 #include "app/Notice.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "app/Seams.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "app/TfrmSplash.h"
 
 #include "app/BrandPicture.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "ui_TfrmSplash.h"
 
 #include <QGuiApplication>

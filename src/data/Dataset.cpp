@@ -1,6 +1,6 @@
 #include "data/Dataset.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 

@@ -1,6 +1,6 @@
 #include "data/Query.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 
 #include <QDate>

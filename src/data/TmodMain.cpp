@@ -1,7 +1,7 @@
 #include "data/TmodMain.h"
 
-#include "app/HelpFile.h"
-#include "app/Settings.h"
+#include "core/HelpFile.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 

@@ -1,7 +1,7 @@
 #include "keepers/KeeperSupport.h"
 
-#include "app/AppError.h"
-#include "app/Settings.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "keepers/KeeperSupport.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 
 using namespace keeper;
 

@@ -1,6 +1,6 @@
 #include "widgets/DataControls.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "app/Notice.h"
 #include "data/DataSource.h"
 #include "data/Schema.h"

@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "app/FormPlacement.h"
 #include "app/GuardedApplication.h"
 #include "app/Help.h"

@@ -1,5 +1,5 @@
 #include "TestInventory.h"
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 #include "data/Query.h"
 #include "data/Schema.h"

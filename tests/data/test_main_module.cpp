@@ -1,6 +1,6 @@
 #include "TestInventory.h"
-#include "app/AppError.h"
-#include "app/HelpFile.h"
+#include "core/AppError.h"
+#include "core/HelpFile.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 

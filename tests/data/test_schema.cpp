@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/SessionRegistry.h"

@@ -1,6 +1,6 @@
 #include "TestInventory.h"
-#include "app/AppError.h"
-#include "app/Settings.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "records/InventoryObjects.h"
 #include "records/StoreCalls.h"

@@ -1,6 +1,6 @@
 #include "DemoData.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 

@@ -3,8 +3,8 @@
 // between the modes for a shared folder and for one computer's disk.
 
 #include "DemoData.h"
-#include "app/AppError.h"
-#include "app/Settings.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/SessionRegistry.h"
 

@@ -5,7 +5,7 @@
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmSplash.h"
 #include "data/TmodMain.h"

@@ -3,7 +3,7 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/TfrmAbout.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"

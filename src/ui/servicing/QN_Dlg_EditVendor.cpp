@@ -1,10 +1,10 @@
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Table.h"
 #include "ui/servicing/VendorControls.h"
 #include "ui_QN_Dlg_EditVendor.h"

@@ -1,7 +1,7 @@
 #include "TestInventory.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 #include "records/StoreLibrary.h"

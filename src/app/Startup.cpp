@@ -1,8 +1,10 @@
+#include "app/Startup.h"
+
 #include "app/BrandPicture.h"
 #include "app/GuardedApplication.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/TfrmSplash.h"
 #include "data/SessionRegistry.h"
 #include "data/TmodMain.h"
@@ -12,7 +14,7 @@
 #include <QPointer>
 #include <memory>
 
-int main(int argc, char* argv[])
+int runQuarrinVozi(int argc, char* argv[])
 {
     // 1. The application and its title.
     GuardedApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "app/AppError.h"
-#include "app/Settings.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
 #include "data/SessionRegistry.h"
 
 #include <QDir>

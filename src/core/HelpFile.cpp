@@ -1,4 +1,4 @@
-#include "app/HelpFile.h"
+#include "core/HelpFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
