@@ -814,7 +814,9 @@ qint64 Connection::insert(const schema::TableDef& table, const FieldValues& valu
         const QVariant value = given.typeId() == QMetaType::QString ? storedText(given.toString()) : given;
         if (value.isNull())
             continue;
-        if (const QString problem = schema::textSizeProblem(*field, value.toString()); !problem.isEmpty())
+        if (const QString problem = schema::textSizeProblem(
+                schema::fieldCaption(table, name), schema::maxCharacters(*field), value.toString());
+            !problem.isEmpty())
             throw FieldValueError(problem);
         fields << name;
         bound << value;

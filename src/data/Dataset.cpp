@@ -291,8 +291,7 @@ QVariant Dataset::valueToRaw(const Field& f, const QVariant& value) const
     case FieldType::Memo:
         break;
     }
-    const QString text = value.toString();
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return storedText(value.toString());
 }
 
 QVariant Dataset::fieldValue(const Field& f, int row, const QVector<QVariant>* buffer)
@@ -817,15 +816,10 @@ std::function<void()> Dataset::writeEdit(Connection& db)
     values << *m_editKey;
     for (int c = 0; c < columns.size(); ++c)
         values << m_original[c];
-    QSqlQuery query = db.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
+    const QSqlQuery query = db.run(sql, values);
     if (query.numRowsAffected() == 0) {
-        QSqlQuery exists =
-            db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key));
-        exists.addBindValue(*m_editKey);
-        execPrepared(exists);
+        QSqlQuery exists = db.run(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key), {*m_editKey});
         const bool gone = !exists.next();
         raise(gone ? QStringLiteral("%1 was deleted by another user while you were editing it. Your changes were "
                                     "not saved; cancel them to go on.")
@@ -851,24 +845,10 @@ std::function<void()> Dataset::writeEdit(Connection& db)
 std::function<void()> Dataset::writeInsert(Connection& db)
 {
     const QStringList columns = columnNames();
-    QStringList names, marks;
-    QVariantList values;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (m_buffer[c].isNull())
-            continue;
-        names << schema::quoted(columns[c]);
-        marks << QStringLiteral("?");
-        values << m_buffer[c];
-    }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoted(m_table->name()))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(schema::quoted(m_table->name()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlQuery query = db.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    execPrepared(query);
-    const qint64 key = query.lastInsertId().toLongLong();
+    FieldValues values;
+    for (int c = 0; c < columns.size(); ++c)
+        values.emplace_back(columns[c], m_buffer[c]);
+    const qint64 key = db.insert(*m_table, values);
     // The new key is readable at once, for details saved in the same write.
     if (const int keyCol = keyColumn(); keyCol >= 0)
         m_buffer[keyCol] = key;
@@ -1017,11 +997,9 @@ void Dataset::deleteRow()
         cancel();
     Connection& db = connection();
     db.write([&] {
-        QSqlQuery query = db.prepare(
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                .arg(schema::quoted(m_table->name()), schema::quoted(QLatin1String(m_table->keyField().name))));
-        query.addBindValue(*key);
-        execPrepared(query);
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                   .arg(schema::quoted(m_table->name()), schema::quoted(QLatin1String(m_table->keyField().name))),
+            {*key});
     });
     const QPointer<Dataset> self(this);
     const qint64 deleted = *key;

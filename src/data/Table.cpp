@@ -69,9 +69,8 @@ QString Table::orderBy() const
 void Table::probeSource()
 {
     // Every column of the first row: a missing table or column, or an unreadable file, shows here.
-    Connection& db = connection();
-    QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(m_store.selectList(), m_store.tableName()));
-    execPrepared(query);
+    QSqlQuery query =
+        connection().run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(m_store.selectList(), m_store.tableName()));
     query.next();
     query.finish();
 }
@@ -103,12 +102,9 @@ bool Table::hasRows()
             m_hasRows = false;
         } else {
             QVariantList values;
-            Connection& db = connection();
-            QSqlQuery query = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1%2)")
-                                             .arg(schema::quoted(m_table->name()), conditions(values)));
-            for (const QVariant& v : values)
-                query.addBindValue(v);
-            execPrepared(query);
+            const QString where = conditions(values);
+            QSqlQuery query = connection().run(
+                QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1%2)").arg(schema::quoted(m_table->name()), where), values);
             m_hasRows = query.next() && query.value(0).toBool();
         }
     }
@@ -122,13 +118,10 @@ void Table::ensureKeys()
     std::vector<qint64> keys;
     if (!masterHidesEverything()) {
         QVariantList values;
-        Connection& db = connection();
-        QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                         .arg(m_store.keyName(), m_store.tableName(), conditions(values), orderBy()));
-        query.setForwardOnly(true);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        execPrepared(query);
+        const QString where = conditions(values);
+        QSqlQuery query = connection().run(
+            QStringLiteral("SELECT %1 FROM %2%3%4").arg(m_store.keyName(), m_store.tableName(), where, orderBy()),
+            values);
         while (query.next())
             keys.push_back(query.value(0).toLongLong());
         query.finish();
@@ -215,12 +208,9 @@ int Table::findRow(const Field& f, const QVariant& v)
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + schema::quoted(f.name) +
         QStringLiteral(" = ?");
     values << valueToRaw(f, v);
-    Connection& db = connection();
-    QSqlQuery query = db.prepare(
-        QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1").arg(m_store.keyName(), m_store.tableName(), where, orderBy()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    execPrepared(query);
+    QSqlQuery query = connection().run(
+        QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1").arg(m_store.keyName(), m_store.tableName(), where, orderBy()),
+        values);
     if (!query.next())
         return -1;
     const qint64 key = query.value(0).toLongLong();
@@ -249,12 +239,9 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const 
     values << valueToRaw(*keyF, key);
     QVariant result;
     if (!masterHidesEverything()) {
-        Connection& db = connection();
-        QSqlQuery query = db.prepare(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                         .arg(m_store.selectList(), m_store.tableName(), where, orderBy()));
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        execPrepared(query);
+        QSqlQuery query = connection().run(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                                               .arg(m_store.selectList(), m_store.tableName(), where, orderBy()),
+            values);
         if (query.next()) {
             const QVector<QVariant> row = m_store.record(query);
             query.finish();

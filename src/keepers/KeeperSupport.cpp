@@ -98,7 +98,7 @@ QString recordKind(const schema::TableDef& table)
 
 // A record's date as stored: blank for kNoDate, else the calendar date. Sets problem for a
 // value that is no date from 1 January 1900 to 31 December 9999.
-QVariant storedDate(const schema::FieldDef& field, const QVariant& value, QString& problem)
+QVariant storedDate(const QString& caption, const QVariant& value, QString& problem)
 {
     if (value.isNull())
         return {};
@@ -109,7 +109,7 @@ QVariant storedDate(const schema::FieldDef& field, const QVariant& value, QStrin
     const double afterLast = daysFromDate(QDate(9999, 12, 31)) + 1.0;
     if (!std::isfinite(days) || days < first || days >= afterLast) {
         problem = QStringLiteral("%1 is not a valid date; dates run from 1 January 1900 to 31 December 9999.")
-                      .arg(QLatin1String(field.name));
+                      .arg(caption);
         return {};
     }
     return dateFromDays(days).toString(Qt::ISODate);
@@ -136,10 +136,11 @@ qint64 Session::insert(const char* tableFile, const FieldValues& values)
     for (const auto& [name, given] : values) {
         const schema::FieldDef* field = table.field(name);
         QString problem;
+        const QString caption = schema::fieldCaption(table, name);
         const QVariant value =
-            field && field->type == schema::FieldType::Date ? storedDate(*field, given, problem) : given;
+            field && field->type == schema::FieldType::Date ? storedDate(caption, given, problem) : given;
         if (field && field->required && problem.isEmpty() && isBlank(value))
-            problem = QStringLiteral("%1 must have a value.").arg(name);
+            problem = QStringLiteral("%1 must have a value.").arg(caption);
         if (!problem.isEmpty())
             refuse(table, problem);
         stored.emplace_back(name, value);
@@ -148,7 +149,8 @@ qint64 Session::insert(const char* tableFile, const FieldValues& values)
         if (field.required && field.type != schema::FieldType::AutoInc &&
             std::none_of(values.begin(), values.end(),
                 [&field](const auto& value) { return value.first == QLatin1String(field.name); }))
-            refuse(table, QStringLiteral("%1 must have a value.").arg(QLatin1String(field.name)));
+            refuse(table, QStringLiteral("%1 must have a value.")
+                              .arg(schema::fieldCaption(table, QLatin1String(field.name))));
     try {
         return m_connection->insert(table, stored);
     } catch (const FieldValueError& e) {
