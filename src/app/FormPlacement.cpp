@@ -95,8 +95,10 @@ void FormPlacement::restore()
                 const QRect area = screen->availableGeometry();
                 QRect frame = m_form->frameGeometry();
                 frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
-                frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-                frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+                frame.moveLeft(
+                    std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+                frame.moveTop(
+                    std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
                 m_form->move(frame.topLeft());
             }
         }

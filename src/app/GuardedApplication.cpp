@@ -51,7 +51,7 @@ void closeOnTerminationSignals(QWidget* window, std::function<void()> close)
         else
             target->close();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

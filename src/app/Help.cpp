@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
@@ -175,8 +175,8 @@ void ShowHelpContext(int context)
     // One help window per window helped; one more for requests made with no window open.
     static QPointer<HelpWindow> unowned;
     QWidget* host = helpHost();
-    HelpWindow* window = host ? host->findChild<HelpWindow*>(QStringLiteral("frmHelp"), Qt::FindDirectChildrenOnly)
-                              : unowned.data();
+    HelpWindow* window =
+        host ? host->findChild<HelpWindow*>(QStringLiteral("frmHelp"), Qt::FindDirectChildrenOnly) : unowned.data();
     if (!window) {
         window = new HelpWindow(host);
         placeBeside(window, host);

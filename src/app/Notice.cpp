@@ -1,7 +1,7 @@
 #include "app/Notice.h"
 
-#include "core/AppError.h"
 #include "app/Seams.h"
+#include "core/AppError.h"
 #include "core/Settings.h"
 
 #include <QApplication>
@@ -86,7 +86,8 @@ void ShowErrorLater(const QString& message)
     if (it != lastShown.constEnd() && clock.elapsed() - *it < 60'000)
         return;
     lastShown.insert(message, clock.elapsed());
-    QMetaObject::invokeMethod(qApp, [message] { ShowErrorBox(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [message] { ShowErrorBox(message); }, Qt::QueuedConnection);
 }
 
 QString exceptionMessage(const std::exception_ptr& error)

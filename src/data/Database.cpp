@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,15 +19,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <algorithm>
 #include <map>
-#include <utility>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

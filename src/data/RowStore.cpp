@@ -98,8 +98,8 @@ void RowStore::fetchAround(int row, Connection& db)
     QStringList marks;
     for (qsizetype i = 0; i < wanted.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery query = db.run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)").arg(selectList(), tableName(), keyName(), marks.join(u',')),
+    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                 .arg(selectList(), tableName(), keyName(), marks.join(u',')),
         wanted);
     while (query.next()) {
         QVector<QVariant> values = record(query);
@@ -128,7 +128,8 @@ QVector<QVariant> RowStore::row(int row, Connection& db)
 
 std::optional<QVector<QVariant>> RowStore::read(qint64 key, Connection& db) const
 {
-    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), tableName(), keyName()), {key});
+    QSqlQuery query =
+        db.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), tableName(), keyName()), {key});
     if (!query.next())
         return std::nullopt;
     QVector<QVariant> values = record(query);

@@ -104,7 +104,8 @@ bool Table::hasRows()
             QVariantList values;
             const QString where = conditions(values);
             QSqlQuery query = connection().run(
-                QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1%2)").arg(schema::quoted(m_table->name()), where), values);
+                QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1%2)").arg(schema::quoted(m_table->name()), where),
+                values);
             m_hasRows = query.next() && query.value(0).toBool();
         }
     }

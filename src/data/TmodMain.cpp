@@ -16,9 +16,9 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("modMain"));
     // A monotonic clock: setting the system time back or forth never stops or rushes the refresh.
     clock = [] {
-        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-                          .count());
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     };
     today = [] { return QDate::currentDate(); };
 
@@ -38,8 +38,8 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
         return q;
     };
     constexpr int kGuardedTable = Member::Table | Member::Guarded;
-    tblItems = declare(table("Components.DB", ""), "tblItems", "srcItems", kGuardedTable,
-        {"Part", "Description", "list of parts"});
+    tblItems = declare(
+        table("Components.DB", ""), "tblItems", "srcItems", kGuardedTable, {"Part", "Description", "list of parts"});
     tblProducts = declare(table("SoftwareProducts.DB", "Product"), "tblProducts", "srcProducts", kGuardedTable,
         {"Software product", "ProductName", "software list"});
     tblComputers = declare(table("Computers.DB", "ComputerName"), "tblComputers", "srcComputers", kGuardedTable,
@@ -73,8 +73,9 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     qryParts = declare(query(QStringLiteral("Select * from Components where ComputerID<0"), "Components", true),
         "qryParts", "srcParts", Member::Guarded, {"Spare part", "Description", "spare parts list"});
     auto sourceOf = [this](Dataset* d) {
-        return std::find_if(m_members.begin(), m_members.end(), [d](const Member& m) { return m.dataset == d; })
-            ->source;
+        return std::find_if(m_members.begin(), m_members.end(), [d](const Member& m) {
+            return m.dataset == d;
+        })->source;
     };
     srcItems = sourceOf(tblItems);
     srcProducts = sourceOf(tblProducts);

@@ -100,7 +100,8 @@ private:
         const char* title;
         const char* list;
     };
-    template <typename D> D* declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption);
+    template <typename D>
+    D* declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption);
     std::vector<Member> m_members;
 
     struct Stamp {

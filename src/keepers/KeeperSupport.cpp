@@ -108,8 +108,8 @@ QVariant storedDate(const QString& caption, const QVariant& value, QString& prob
     const double first = daysFromDate(QDate(1900, 1, 1));
     const double afterLast = daysFromDate(QDate(9999, 12, 31)) + 1.0;
     if (!std::isfinite(days) || days < first || days >= afterLast) {
-        problem = QStringLiteral("%1 is not a valid date; dates run from 1 January 1900 to 31 December 9999.")
-                      .arg(caption);
+        problem =
+            QStringLiteral("%1 is not a valid date; dates run from 1 January 1900 to 31 December 9999.").arg(caption);
         return {};
     }
     return dateFromDays(days).toString(Qt::ISODate);
@@ -149,8 +149,8 @@ qint64 Session::insert(const char* tableFile, const FieldValues& values)
         if (field.required && field.type != schema::FieldType::AutoInc &&
             std::none_of(values.begin(), values.end(),
                 [&field](const auto& value) { return value.first == QLatin1String(field.name); }))
-            refuse(table, QStringLiteral("%1 must have a value.")
-                              .arg(schema::fieldCaption(table, QLatin1String(field.name))));
+            refuse(table,
+                QStringLiteral("%1 must have a value.").arg(schema::fieldCaption(table, QLatin1String(field.name))));
     try {
         return m_connection->insert(table, stored);
     } catch (const FieldValueError& e) {

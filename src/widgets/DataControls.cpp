@@ -1,7 +1,7 @@
 #include "widgets/DataControls.h"
 
-#include "core/AppError.h"
 #include "app/Notice.h"
+#include "core/AppError.h"
 #include "data/DataSource.h"
 #include "data/Schema.h"
 #include "widgets/DateBox.h"
@@ -28,7 +28,6 @@ public:
         attachControl();
         attach();
     }
-
 
 private:
     void attach()

@@ -3,8 +3,8 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/Settings.h"
 #include "app/TfrmAbout.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmUpgradeNotice.h"
@@ -14,10 +14,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <cmath>
@@ -262,7 +262,8 @@ void TfrmMain::bindPages()
         box->setSource(m->tblVendorList);
 
     // Notes stay a few lines high however small the window: the details scroll instead.
-    for (QPlainTextEdit* memo : {ui->ComputerNotes, ui->PartNotes, ui->SoftwareNotes, ui->VendorNotes, ui->ServiceDetails})
+    for (QPlainTextEdit* memo :
+        {ui->ComputerNotes, ui->PartNotes, ui->SoftwareNotes, ui->VendorNotes, ui->ServiceDetails})
         memo->setMinimumHeight(4 * memo->fontMetrics().lineSpacing() + 12);
 
     // Lists keep their width when the window grows; the details take the rest.

@@ -58,8 +58,9 @@ void TfrmMain::EditVendor()
 void TfrmMain::EmailVendor()
 {
     if (!OpenUrl(QStringLiteral("mailto:") + ui->VendorEmail->text()))
-        ShowNotice(QStringLiteral("No e-mail program is set up on this computer, so no message could be started to "
-                                  "%1.")
-                       .arg(ui->VendorEmail->text().isEmpty() ? QStringLiteral("this vendor") : ui->VendorEmail->text()),
+        ShowNotice(
+            QStringLiteral("No e-mail program is set up on this computer, so no message could be started to "
+                           "%1.")
+                .arg(ui->VendorEmail->text().isEmpty() ? QStringLiteral("this vendor") : ui->VendorEmail->text()),
             false);
 }

@@ -1,9 +1,9 @@
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 
-#include "core/AppError.h"
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
+#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "ui/servicing/VendorControls.h"
@@ -14,7 +14,8 @@ TfrmEditVendor::TfrmEditVendor(QWidget* parent) : QDialog(parent), ui(std::make_
     ui->setupUi(this);
     tblVendors = new Table(QStringLiteral("Vendors.DB"), this);
     tblVendors->setObjectName(QStringLiteral("tblVendors"));
-    tblVendors->setRecordCaption(QStringLiteral("Vendor"), QStringLiteral("Organisation"), QStringLiteral("vendor list"));
+    tblVendors->setRecordCaption(
+        QStringLiteral("Vendor"), QStringLiteral("Organisation"), QStringLiteral("vendor list"));
     VendorControls::of(*ui).limitLengths();
     new FormPlacement(this, QStringLiteral("QN_Dlg_EditVendor"));
     setHelpContext(this, 250);
