@@ -38,29 +38,30 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
         return q;
     };
     constexpr int kGuardedTable = Member::Table | Member::Guarded;
-    tblItems = declare(
-        table("Components.DB", ""), "tblItems", "srcItems", kGuardedTable, {"Part", "Description", "list of parts"});
-    tblProducts = declare(table("SoftwareProducts.DB", "Product"), "tblProducts", "srcProducts", kGuardedTable,
-        {"Software product", "ProductName", "software list"});
-    tblComputers = declare(table("Computers.DB", "ComputerName"), "tblComputers", "srcComputers", kGuardedTable,
-        {"Machine", "Name", "machine list"});
-    tblComponents = declare(table("Components.DB", "Computer"), "tblComponents", "srcComponents", kGuardedTable,
-        {"Component", "Description", "list of the machine's components"});
-    tblMedia = declare(table("SoftwareMedia.DB", "Product"), "tblMedia", "srcMedia", kGuardedTable,
+    tblItems = declare(table("Components.DB", ""), "tblItems", srcItems, "srcItems", kGuardedTable,
+        {"Part", "Description", "list of parts"});
+    tblProducts = declare(table("SoftwareProducts.DB", "Product"), "tblProducts", srcProducts, "srcProducts",
+        kGuardedTable, {"Software product", "ProductName", "software list"});
+    tblComputers = declare(table("Computers.DB", "ComputerName"), "tblComputers", srcComputers, "srcComputers",
+        kGuardedTable, {"Machine", "Name", "machine list"});
+    tblComponents = declare(table("Components.DB", "Computer"), "tblComponents", srcComponents, "srcComponents",
+        kGuardedTable, {"Component", "Description", "list of the machine's components"});
+    tblMedia = declare(table("SoftwareMedia.DB", "Product"), "tblMedia", srcMedia, "srcMedia", kGuardedTable,
         {"Medium", "Media", "list of the product's media"});
-    tblVendors = declare(table("Vendors.DB", "Vendor"), "tblVendors", "srcVendors", kGuardedTable,
+    tblVendors = declare(table("Vendors.DB", "Vendor"), "tblVendors", srcVendors, "srcVendors", kGuardedTable,
         {"Vendor", "Organisation", "vendor list"});
-    tblInstallations = declare(table("InstalledSoftware.DB", "Computer"), "tblInstallations", "srcInstallations",
-        kGuardedTable, {"Installation", "ProductName", "list of the machine's software"});
-    tblInService = declare(table("Service.DB", "Item"), "tblInService", "srcService", kGuardedTable,
+    tblInstallations = declare(table("InstalledSoftware.DB", "Computer"), "tblInstallations", srcInstallations,
+        "srcInstallations", kGuardedTable, {"Installation", "ProductName", "list of the machine's software"});
+    tblInService = declare(table("Service.DB", "Item"), "tblInService", srcService, "srcService", kGuardedTable,
         {"Service log", "ID", "list of open service logs"});
-    tblVendorList = declare(table("Vendors.DB", "Vendor"), "tblVendorList", "srcVendorList", Member::Table,
-        {"Vendor", "Organisation", "vendor list"});
+    tblVendorList = declare(table("Vendors.DB", "Vendor"), "tblVendorList", srcVendorList, "srcVendorList",
+        Member::Table, {"Vendor", "Organisation", "vendor list"});
     qryServiceCheck = declare(
         query(QStringLiteral("select ID, Name, Status from Computers%1 where Status= 'Needs Checking'\norder by %2")
                   .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Name"))),
             "Computers", true),
-        "qryServiceCheck", "srcServiceCheck", Member::Reopened, {"Machine", "Name", "list of machines to check"});
+        "qryServiceCheck", srcServiceCheck, "srcServiceCheck", Member::Reopened,
+        {"Machine", "Name", "list of machines to check"});
     qryServiceDue = declare(query(QStringLiteral("Select Computers.Name, Computers.\"Next Service\" \n"
                                                  " from Computers%1 \n"
                                                  " where \n"
@@ -69,27 +70,10 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
                                                  " order by %2")
                                       .arg(sql.inStorageOrder(), sql.caseInsensitive(QStringLiteral("Computers.Name"))),
                                 "Computers", false), // no key: read only
-        "qryServiceDue", "srcServiceDue", Member::Reopened, {"Machine", "Name", "list of machines due for servicing"});
+        "qryServiceDue", srcServiceDue, "srcServiceDue", Member::Reopened,
+        {"Machine", "Name", "list of machines due for servicing"});
     qryParts = declare(query(QStringLiteral("Select * from Components where ComputerID<0"), "Components", true),
-        "qryParts", "srcParts", Member::Guarded, {"Spare part", "Description", "spare parts list"});
-    auto sourceOf = [this](Dataset* d) {
-        return std::find_if(m_members.begin(), m_members.end(), [d](const Member& m) {
-            return m.dataset == d;
-        })->source;
-    };
-    srcItems = sourceOf(tblItems);
-    srcProducts = sourceOf(tblProducts);
-    srcComputers = sourceOf(tblComputers);
-    srcComponents = sourceOf(tblComponents);
-    srcMedia = sourceOf(tblMedia);
-    srcVendors = sourceOf(tblVendors);
-    srcInstallations = sourceOf(tblInstallations);
-    srcParts = sourceOf(qryParts);
-    srcService = sourceOf(tblInService);
-    srcServiceDue = sourceOf(qryServiceDue);
-    srcServiceCheck = sourceOf(qryServiceCheck);
-    srcVendorList = sourceOf(tblVendorList);
-
+        "qryParts", srcParts, "srcParts", Member::Guarded, {"Spare part", "Description", "spare parts list"});
     // Master links: components and installations follow the machine, media the product.
     tblComponents->setMaster(tblComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
     tblMedia->setMaster(tblProducts, QStringLiteral("ProductID"), QStringLiteral("ProductID"));
@@ -152,12 +136,13 @@ TmodMain::~TmodMain()
 }
 
 template <typename D>
-D* TmodMain::declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption)
+D* TmodMain::declare(
+    D* dataset, const char* name, DataSource*& source, const char* sourceName, int flags, const Caption& caption)
 {
     dataset->setParent(this);
     dataset->setObjectName(QLatin1String(name));
     dataset->setRecordCaption(QLatin1String(caption.kind), QLatin1String(caption.title), QLatin1String(caption.list));
-    auto* source = new DataSource(dataset, this);
+    source = new DataSource(dataset, this);
     source->setObjectName(QLatin1String(sourceName));
     m_members.push_back({dataset, source, flags});
     m_datasets.push_back(dataset);

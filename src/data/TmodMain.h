@@ -101,7 +101,8 @@ private:
         const char* list;
     };
     template <typename D>
-    D* declare(D* dataset, const char* name, const char* sourceName, int flags, const Caption& caption);
+    D* declare(D* dataset, const char* name, DataSource*& source, const char* sourceName, int flags,
+        const Caption& caption);
     std::vector<Member> m_members;
 
     struct Stamp {
