@@ -56,6 +56,13 @@ DateBox::DateBox(QWidget* parent) : QWidget(parent)
     connect(m_calendarButton, &QToolButton::clicked, this, &DateBox::showCalendar);
 }
 
+// Destroying the box takes the focus from its line edit, which then finishes editing: by then
+// the box is no longer a DateBox, so it must not hear of it.
+DateBox::~DateBox()
+{
+    disconnect(m_edit, nullptr, this, nullptr);
+}
+
 QString DateBox::displayFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);

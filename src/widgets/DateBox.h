@@ -18,6 +18,7 @@ class DateBox : public QWidget {
 
 public:
     explicit DateBox(QWidget* parent = nullptr);
+    ~DateBox() override;
 
     // The date shown; invalid when the box is empty or its text is not a date.
     QDate date() const;

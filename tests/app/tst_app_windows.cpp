@@ -32,6 +32,12 @@
 
 namespace {
 
+// Throws `error`; a call the compiler cannot tell ends the handler.
+template <typename Error> void throwError(const Error& error)
+{
+    throw error;
+}
+
 // Runs `action` on the message box that the next modal call opens.
 void onNextMessageBox(std::function<void(QMessageBox*)> action)
 {
@@ -140,15 +146,23 @@ private Q_SLOTS:
     void guardShowsEveryKindOfErrorAndStopsTheHandler()
     {
         seams::ScopedRecorder seam;
-        bool after = false;
+        // Each handler runs up to the call that fails, and no further.
+        QStringList steps;
         guarded([&] {
-            throw AppError(QStringLiteral("Vendor is locked by another user."));
-            after = true;
+            steps << QStringLiteral("lock");
+            throwError(AppError(QStringLiteral("Vendor is locked by another user.")));
+            steps << QStringLiteral("after the locked vendor");
         });
-        guarded([] { throw std::runtime_error("disk full"); });
-        guarded([] { throw 42; });
-        guarded([] {});
-        QVERIFY(!after);
+        guarded([&] {
+            throwError(std::runtime_error("disk full"));
+            steps << QStringLiteral("after the full disk");
+        });
+        guarded([&] {
+            throwError(42);
+            steps << QStringLiteral("after the odd error");
+        });
+        guarded([&] { steps << QStringLiteral("fine"); });
+        QCOMPARE(steps, (QStringList{QStringLiteral("lock"), QStringLiteral("fine")}));
         QCOMPARE(seam->errors,
             (QStringList{QStringLiteral("Vendor is locked by another user."), QStringLiteral("disk full"),
                 QStringLiteral("An unexpected error occurred.")}));

@@ -253,12 +253,21 @@ TEST_F(MainModuleTest, GuardsKeepTheTimerOffWhileATableIsEditedOrClosed)
 {
     module->modMainCreate();
     ASSERT_TRUE(module->RefreshTimer->isActive());
+    ASSERT_TRUE(module->tblComputers->locate("Name", "today"));
     module->tblComputers->edit();
     EXPECT_FALSE(module->RefreshTimer->isActive());
-    tickAfterThreeIntervals(); // a tick that slipped through does nothing while editing
     module->tblComputers->setValue("Description", "edited");
+    // A tick that slipped through while editing neither re-reads nor saves: the edit stays
+    // open on the same machine with what was typed, and nothing reaches the database.
+    tickAfterThreeIntervals();
+    EXPECT_EQ(module->refreshCount(), 0);
+    EXPECT_EQ(module->tblComputers->state(), DatasetState::Edit);
+    EXPECT_EQ(module->tblComputers->value("Name").toString(), "today");
+    EXPECT_EQ(module->tblComputers->value("Description").toString(), "edited");
+    EXPECT_TRUE(inventory.scalar(QStringLiteral("SELECT Description FROM Computers WHERE Name = 'today'")).isNull());
     module->tblComputers->post();
     EXPECT_TRUE(module->RefreshTimer->isActive());
+    EXPECT_EQ(inventory.scalar(QStringLiteral("SELECT Description FROM Computers WHERE Name = 'today'")), "edited");
 
     module->qryParts->edit(); // a guarded query
     EXPECT_FALSE(module->RefreshTimer->isActive());

@@ -344,6 +344,24 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// Every entry of a folder, hidden ones included.
+QStringList entries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Makes createInventory fail once the new database is built, for one scope.
+class FailingBuild {
+public:
+    FailingBuild()
+    {
+        setInventoryBuildHook([] { throw AppError(QStringLiteral("The disk is full.")); });
+    }
+    ~FailingBuild() { setInventoryBuildHook({}); }
+    FailingBuild(const FailingBuild&) = delete;
+    FailingBuild& operator=(const FailingBuild&) = delete;
+};
+
 TEST(CreateInventory, RefusesADirectoryThatHoldsADatabaseAndChangesNothing)
 {
     TempDir dir;
@@ -373,6 +391,19 @@ TEST(CreateInventory, MakesMissingFoldersAndLeavesNothingBehindOnFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_THROW(createInventory(dir.filePath(QStringLiteral("plain-file/inventory"))), AppError);
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("a"), QStringLiteral("plain-file")}));
+
+    // A creation that fails once the tables are made removes its temporary database and side files.
+    const QString failing = dir.filePath(QStringLiteral("failing"));
+    {
+        FailingBuild failure;
+        EXPECT_THROW(createInventory(failing), AppError);
+    }
+    EXPECT_FALSE(databaseExists(failing));
+    EXPECT_EQ(entries(failing), QStringList{});
+    // The folder it made stays, ready for a creation that succeeds.
+    createInventory(failing);
+    EXPECT_EQ(entries(failing), QStringList{QLatin1String(kDatabaseFileName)});
 }
 
 TEST(Connection, OpensOnlyAnExistingDatabase)
@@ -429,12 +460,6 @@ TEST(Connection, InsertsRowsLeavingBlankValuesOut)
         }
     }
     EXPECT_EQ(connection.column(QStringLiteral("SELECT count(*) FROM Vendors")), QVariantList{1});
-}
-
-// Every entry of a folder, hidden ones included.
-QStringList entries(const QString& path)
-{
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 struct stat statOf(const QString& path)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -310,12 +311,15 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
     machine.NextService = kNoDate;
     machine.PurchaseDate = daysFromDate(QDate(2026, 12, 13));
     machine.Status = "OK";
-    for (const char* description : {"Disk", "Memory"}) {
+    const std::tuple<const char*, const char*, QDate> parts[] = {
+        {"Disk", "DK-4471", QDate(2026, 11, 30)}, {"Memory", "MM-0082", QDate(2025, 2, 1)}};
+    for (const auto& [description, serial, bought] : parts) {
         auto* part = new TPart;
         part->Description = description;
+        part->SerialNumber = serial;
         part->ComputerID = 555; // the new machine's key is used instead
         part->VendorID = description[0] == 'D' ? 3 : -1;
-        part->PurchaseDate = kNoDate;
+        part->PurchaseDate = daysFromDate(bought);
         machine.Parts.Add(part);
     }
     auto* office = new TSoftwareInstallation;
@@ -327,6 +331,10 @@ TEST_F(KeeperTest, NewMachineWritesItsPartsAndInstallationsTogether)
     EXPECT_EQ(count("Computers", "\"Next Service\" IS NULL AND \"Purchase Date\" = '2026-12-13'"), 1);
     EXPECT_EQ(count("Components", QStringLiteral("ComputerID = %1").arg(id)), 2);
     EXPECT_EQ(count("Components", "VendorID = 3"), 1);
+    EXPECT_EQ(scalar("SELECT group_concat(Description || '/' || \"Serial Number\" || '/' || \"Purchase Date\", ' ') "
+                     "FROM (SELECT * FROM Components ORDER BY ID)")
+                  .toString(),
+        "Disk/DK-4471/2026-11-30 Memory/MM-0082/2025-02-01");
     EXPECT_EQ(count("InstalledSoftware", QStringLiteral("ComputerID = %1 AND ProductID = 4").arg(id)), 1);
 }
 

@@ -128,6 +128,23 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    // Closing a window destroys its boxes, taking the focus from the one being typed in:
+    // nothing typed there is committed or reported then, by a box that is half gone.
+    void dateBoxDestroyedWhileTypedInCommitsNothing()
+    {
+        auto* box = new DateBox;
+        QSignalSpy changed(box, &DateBox::dateChanged);
+        QSignalSpy invalid(box, &DateBox::invalidDate);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        box->lineEdit()->setFocus();
+        QVERIFY(box->lineEdit()->hasFocus());
+        QTest::keyClicks(box->lineEdit(), DateBox::textFor(QDate(2026, 2, 28)));
+        delete box;
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(invalid.count(), 0);
+    }
+
     void vendorBoxYieldsKeysAndMinusOneForNone()
     {
         VendorBox box;

@@ -30,6 +30,14 @@ class TstMainWindow : public QObject {
 
     void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
     QVariant scalar(const char* statement) { return inventory->scalar(QString::fromUtf8(statement)); }
+    // The texts of a list's first column, top to bottom.
+    static QStringList columnTexts(const QAbstractItemModel* model)
+    {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
+        return texts;
+    }
     void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
     Ui::TfrmMain& u() { return *window->ui; }
     void focusWindow()
@@ -69,6 +77,9 @@ private Q_SLOTS:
 
     void startsOnMachinesWithTheFirstTabs()
     {
+        // The machines list's model is checked for consistency throughout.
+        QAbstractItemModel* machines = window->ui->grdComputer->model();
+        QAbstractItemModelTester tester(machines, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(window->windowTitle(), QStringLiteral("Quarrin Vozi"));
         QCOMPARE(window->minimumSize(), QSize(640, 480));
         QCOMPARE(window->ui->pgMain->currentIndex(), 0);
@@ -84,8 +95,22 @@ private Q_SLOTS:
         QCOMPARE(window->ui->ComputerName->text(), QString(50, u'n')); // no more than the field holds
         window->ui->dxBarDBNavCancel->trigger();
         QCOMPARE(window->navigatorSource(), module->srcComputers);
-        QAbstractItemModelTester tester(
-            window->ui->grdComputer->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(columnTexts(machines), (QStringList{"alpha", "bravo", "charlie"}));
+
+        // Posted, inserted and deleted machines show in the list as they happen.
+        window->ui->ComputerName->selectAll();
+        QTest::keyClicks(window->ui->ComputerName, QStringLiteral("abler"));
+        window->ui->dxBarDBNavPost->trigger();
+        QCOMPARE(module->tblComputers->state(), DatasetState::Browse);
+        QCOMPARE(columnTexts(machines), (QStringList{"abler", "bravo", "charlie"}));
+        module->tblComputers->insert();
+        module->tblComputers->setValue("Name", QStringLiteral("delta"));
+        module->tblComputers->post();
+        QCOMPARE(columnTexts(machines), (QStringList{"abler", "bravo", "charlie", "delta"}));
+        QVERIFY(module->tblComputers->locate("Name", QStringLiteral("bravo")));
+        module->tblComputers->deleteRow();
+        QCOMPARE(columnTexts(machines), (QStringList{"abler", "charlie", "delta"}));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Computers").toInt(), 3);
     }
 
     void clickingTheShownPageChangesNothing()

@@ -157,12 +157,33 @@ private Q_SLOTS:
 
     void editVendorCancelLeavesTheRowUnchanged()
     {
+        const char* stored = "SELECT Organisation || '|' || Contact || '|' || Phone || '|' || \"Postal Address\" "
+                             "|| '|' || Notes FROM Vendors WHERE ID = 1";
+        sql("UPDATE Vendors SET Contact = 'Ann', Notes = 'call first' WHERE ID = 1");
+        const QString before = scalar(stored).toString();
+        QCOMPARE(before, QStringLiteral("Harbour Systems|Ann|555-1|PO Box 12\nBramley\nBR4 8AB|call first"));
         TfrmEditVendor dialog;
         dialog.loadVendor(1);
-        dialog.ui->ebOrganisation->setText(QStringLiteral("Renamed"));
-        dialog.btnCancelClick();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.ui->ebOrganisation, Qt::Key_End);
+        QTest::keyClicks(dialog.ui->ebOrganisation, QStringLiteral(" Ltd"));
+        dialog.ui->ebContact->selectAll();
+        QTest::keyClicks(dialog.ui->ebContact, QStringLiteral("Bo"));
+        QTest::keyClick(dialog.ui->ebPhone, Qt::Key_End);
+        QTest::keyClicks(dialog.ui->ebPhone, QStringLiteral("-22"));
+        dialog.ui->memNotes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog.ui->memNotes, QStringLiteral(" twice"));
+        QCOMPARE(dialog.ui->ebOrganisation->text(), QStringLiteral("Harbour Systems Ltd"));
+        QCOMPARE(dialog.ui->ebContact->text(), QStringLiteral("Bo"));
+        QCOMPARE(dialog.ui->ebPhone->text(), QStringLiteral("555-1-22"));
+        QCOMPARE(dialog.ui->memNotes->toPlainText(), QStringLiteral("call first twice"));
+        QTest::mouseClick(dialog.ui->btnCancel, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Browse);
-        QCOMPARE(scalar("SELECT Organisation FROM Vendors WHERE ID = 1").toString(), QStringLiteral("Harbour Systems"));
+        QCOMPARE(scalar(stored).toString(), before);
+        QVERIFY((*seam)->errors.isEmpty());
     }
 
     void editVendorRefusesAnEmptyOrganisationAndAConflictingPost()
