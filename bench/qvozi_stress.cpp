@@ -134,7 +134,14 @@ private:
             machines.refresh();
         machines.moveTo(int(m_random.bounded(machines.rowCount())));
         const std::optional<qint64> key = machines.currentKey();
-        machines.edit();
+        try {
+            machines.edit(); // refused when another process changed the row since it was read
+        } catch (const AppError& e) {
+            if (!isConflict(e))
+                throw;
+            ++m_conflicts;
+            return;
+        }
         const QVariant old = machines.value(QStringLiteral("Location"));
         const QString value = nextName("loc").mid(7);
         machines.setValue(QStringLiteral("Location"), value);

@@ -200,6 +200,11 @@ void TmodMain::RefreshTimerTimer()
     if (now - m_lastRefresh <= 3 * qint64(RefreshTimer->interval()))
         return;
     RefreshTimer->stop();
+    // A tick that slipped in while a row is being edited re-reads nothing: re-reading would
+    // save the unfinished edit. The guards start the timer again once it is posted or cancelled.
+    for (Dataset* d : m_datasets)
+        if (d->isEditing())
+            return;
     try {
         // Nothing changed in the database (by another user, another connection or this
         // program) and the day is the same: the lists are already current.

@@ -259,8 +259,10 @@ TEST_F(MainModuleTest, GuardsKeepTheTimerOffWhileATableIsEditedOrClosed)
     module->tblComputers->setValue("Description", "edited");
     // A tick that slipped through while editing neither re-reads nor saves: the edit stays
     // open on the same machine with what was typed, and nothing reaches the database.
+    inventory.sql(QStringLiteral("UPDATE Vendors SET Phone = '555-7'")); // another user changed something
     tickAfterThreeIntervals();
     EXPECT_EQ(module->refreshCount(), 0);
+    EXPECT_FALSE(module->RefreshTimer->isActive());
     EXPECT_EQ(module->tblComputers->state(), DatasetState::Edit);
     EXPECT_EQ(module->tblComputers->value("Name").toString(), "today");
     EXPECT_EQ(module->tblComputers->value("Description").toString(), "edited");
