@@ -17,6 +17,7 @@ public:
 
     void btnOKClick();
 
+private:
     std::unique_ptr<Ui::TfrmAbout> ui;
 };
 

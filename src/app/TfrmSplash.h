@@ -15,6 +15,7 @@ public:
     explicit TfrmSplash(QWidget* parent = nullptr);
     ~TfrmSplash() override;
 
+private:
     std::unique_ptr<Ui::TfrmSplash> ui;
 };
 

@@ -1,5 +1,5 @@
+#include "Controls.h"
 #include "TestEnvironment.h"
-#include "core/AppError.h"
 #include "app/FormPlacement.h"
 #include "app/GuardedApplication.h"
 #include "app/Help.h"
@@ -7,26 +7,25 @@
 #include "app/Seams.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmSplash.h"
-#include "ui_TfrmAbout.h"
-#include "ui_TfrmSplash.h"
+#include "core/AppError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QDialog>
-#include <csignal>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
+#include <csignal>
 
 #include <functional>
 
@@ -188,16 +187,16 @@ private Q_SLOTS:
         QCOMPARE(splash->size(), QSize(462, 186));
         QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(splash->ui->labVersion->text(), QStringLiteral("Quarrin\r\nVozi Version 1.0"));
-        QCOMPARE(splash->ui->labVersion->geometry(), QRect(16, 87, 433, 42));
-        QCOMPARE(splash->ui->labVersion->font().pixelSize(), 13);
-        QVERIFY(splash->ui->labVersion->font().bold());
-        QCOMPARE(splash->ui->labLoading->text(), QStringLiteral("Loading..."));
-        QVERIFY(splash->ui->labLoading->font().bold());
-        QVERIFY(!splash->ui->imgPicture->pixmap().isNull());
+        QCOMPARE(control<QLabel>(splash, "labVersion")->text(), QStringLiteral("Quarrin\r\nVozi Version 1.0"));
+        QCOMPARE(control<QLabel>(splash, "labVersion")->geometry(), QRect(16, 87, 433, 42));
+        QCOMPARE(control<QLabel>(splash, "labVersion")->font().pixelSize(), 13);
+        QVERIFY(control<QLabel>(splash, "labVersion")->font().bold());
+        QCOMPARE(control<QLabel>(splash, "labLoading")->text(), QStringLiteral("Loading..."));
+        QVERIFY(control<QLabel>(splash, "labLoading")->font().bold());
+        QVERIFY(!control<QLabel>(splash, "imgPicture")->pixmap().isNull());
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash));
-        const QRect loading = splash->ui->labLoading->geometry();
+        const QRect loading = control<QLabel>(splash, "labLoading")->geometry();
         QVERIFY(loading.right() > 440 && loading.bottom() > 170); // in the bottom-right corner
         splash->close();
         QTRY_VERIFY(splash.isNull());
@@ -210,13 +209,14 @@ private Q_SLOTS:
             TfrmAbout* about = nullptr;
             QTRY_VERIFY((about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget())) != nullptr);
             QCOMPARE(about->size(), QSize(462, 186));
-            QCOMPARE(about->ui->labVersion->text(), QStringLiteral("Quarrin\r\nVozi Version 1.0"));
-            QCOMPARE(about->ui->btnOK->size(), QSize(71, 30));
-            QVERIFY(!about->ui->btnOK->isFlat()); // it looks like a button
-            QVERIFY(about->ui->btnOK->font().bold());
-            QVERIFY(about->ui->btnOK->geometry().right() > 440 && about->ui->btnOK->geometry().bottom() > 170);
+            QCOMPARE(control<QLabel>(about, "labVersion")->text(), QStringLiteral("Quarrin\r\nVozi Version 1.0"));
+            QCOMPARE(control<QPushButton>(about, "btnOK")->size(), QSize(71, 30));
+            QVERIFY(!control<QPushButton>(about, "btnOK")->isFlat()); // it looks like a button
+            QVERIFY(control<QPushButton>(about, "btnOK")->font().bold());
+            QVERIFY(control<QPushButton>(about, "btnOK")->geometry().right() > 440 &&
+                control<QPushButton>(about, "btnOK")->geometry().bottom() > 170);
             checked = true;
-            about->ui->btnOK->click();
+            control<QPushButton>(about, "btnOK")->click();
         });
         ShowAbout(nullptr);
         QVERIFY(checked);

@@ -12,10 +12,10 @@
 #include "ui/main/TfrmMain.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
-#include "ui_TfrmMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
             window.resize(size);
             const QString suffix = size == window.minimumSize() ? QStringLiteral("-smallest") : QString();
             for (int page = 0; page < int(std::size(pages)); ++page) {
-                window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(page));
+                window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(page));
                 QApplication::processEvents();
                 const QString file =
                     QDir(outDir).filePath(QLatin1String(pages[page]) + suffix + QStringLiteral(".png"));

@@ -58,8 +58,6 @@ public:
     // Draws 0, 1 or 2 at each close; the upgrade notice shows on 0. Tests replace it.
     std::function<int()> closeDraw;
 
-    std::unique_ptr<Ui::TfrmMain> ui;
-
 Q_SIGNALS:
     void closed(); // the window closed: the program ends
 
@@ -69,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfrmMain> ui;
     // One page of the window: what it lists, what switching to it re-reads, which of the
     // page-specific buttons it shows and which commands "New" and "Delete" run on it.
     struct PageSpec {

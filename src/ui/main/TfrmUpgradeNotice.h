@@ -15,5 +15,6 @@ public:
     explicit TfrmUpgradeNotice(QWidget* parent = nullptr);
     ~TfrmUpgradeNotice() override;
 
+private:
     std::unique_ptr<Ui::TfrmUpgradeNotice> ui;
 };

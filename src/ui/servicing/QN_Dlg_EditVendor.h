@@ -25,10 +25,12 @@ public:
     void btnHelpClick();
 
     Table* tblVendors;
-    std::unique_ptr<Ui::TfrmEditVendor> ui;
 
 protected:
     void reject() override; // Escape and the close box act as Cancel
+
+private:
+    std::unique_ptr<Ui::TfrmEditVendor> ui;
 };
 
 // Shows the vendor with this key for editing, modally; returns the dialog's result.

@@ -19,10 +19,11 @@ public:
     void btnCancelClick();
     void btnHelpClick();
 
-    std::unique_ptr<Ui::TfrmNewVendor> ui;
-
 protected:
     void reject() override; // Escape and the close box act as Cancel
+
+private:
+    std::unique_ptr<Ui::TfrmNewVendor> ui;
 };
 
 // Shows the new-vendor dialog modally; returns its result (Accepted after a vendor was created).

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestInventory.h"
 #include "app/Help.h"
 #include "app/Notice.h"
@@ -6,17 +7,25 @@
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/main/TfrmUpgradeNotice.h"
-#include "ui_TfrmMain.h"
-#include "ui_TfrmUpgradeNotice.h"
+#include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
+#include "widgets/VendorBox.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -38,8 +47,7 @@ class TstMainWindow : public QObject {
             texts << model->index(row, 0).data().toString();
         return texts;
     }
-    void clickSideBar(int page) { window->dxSideBar1ItemClick(window->ui->dxSideBar1->item(page)); }
-    Ui::TfrmMain& u() { return *window->ui; }
+    void clickSideBar(int page) { window->dxSideBar1ItemClick(control<QListWidget>(window, "dxSideBar1")->item(page)); }
     void focusWindow()
     {
         window->activateWindow();
@@ -78,29 +86,29 @@ private Q_SLOTS:
     void startsOnMachinesWithTheFirstTabs()
     {
         // The machines list's model is checked for consistency throughout.
-        QAbstractItemModel* machines = window->ui->grdComputer->model();
+        QAbstractItemModel* machines = control<DataGrid>(window, "grdComputer")->model();
         QAbstractItemModelTester tester(machines, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(window->windowTitle(), QStringLiteral("Quarrin Vozi"));
         QCOMPARE(window->minimumSize(), QSize(640, 480));
-        QCOMPARE(window->ui->pgMain->currentIndex(), 0);
-        QCOMPARE(window->ui->pgComputerDetails->currentIndex(), 0);
-        QCOMPARE(window->ui->pgSoftwareDetails->currentIndex(), 0);
-        QCOMPARE(window->ui->dxSideBar1->count(), 5);
-        QCOMPARE(window->ui->dxSideBar1->item(1)->text(), QStringLiteral("Spare Parts"));
-        QCOMPARE(window->ui->dxSideBar1->item(1)->toolTip(), QStringLiteral("Spare Parts"));
-        QCOMPARE(window->ui->ComputerName->text(), QStringLiteral("alpha"));
-        QCOMPARE(window->ui->ComputerVendor->currentText(), QStringLiteral("Harbour Systems"));
-        window->ui->ComputerName->setText(QString(50, u'n'));
-        QTest::keyClick(window->ui->ComputerName, Qt::Key_X);
-        QCOMPARE(window->ui->ComputerName->text(), QString(50, u'n')); // no more than the field holds
-        window->ui->dxBarDBNavCancel->trigger();
+        QCOMPARE(control<QTabWidget>(window, "pgMain")->currentIndex(), 0);
+        QCOMPARE(control<QTabWidget>(window, "pgComputerDetails")->currentIndex(), 0);
+        QCOMPARE(control<QTabWidget>(window, "pgSoftwareDetails")->currentIndex(), 0);
+        QCOMPARE(control<QListWidget>(window, "dxSideBar1")->count(), 5);
+        QCOMPARE(control<QListWidget>(window, "dxSideBar1")->item(1)->text(), QStringLiteral("Spare Parts"));
+        QCOMPARE(control<QListWidget>(window, "dxSideBar1")->item(1)->toolTip(), QStringLiteral("Spare Parts"));
+        QCOMPARE(control<QLineEdit>(window, "ComputerName")->text(), QStringLiteral("alpha"));
+        QCOMPARE(control<VendorBox>(window, "ComputerVendor")->currentText(), QStringLiteral("Harbour Systems"));
+        control<QLineEdit>(window, "ComputerName")->setText(QString(50, u'n'));
+        QTest::keyClick(control<QLineEdit>(window, "ComputerName"), Qt::Key_X);
+        QCOMPARE(control<QLineEdit>(window, "ComputerName")->text(), QString(50, u'n')); // no more than the field holds
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
         QCOMPARE(window->navigatorSource(), module->srcComputers);
         QCOMPARE(columnTexts(machines), (QStringList{"alpha", "bravo", "charlie"}));
 
         // Posted, inserted and deleted machines show in the list as they happen.
-        window->ui->ComputerName->selectAll();
-        QTest::keyClicks(window->ui->ComputerName, QStringLiteral("abler"));
-        window->ui->dxBarDBNavPost->trigger();
+        control<QLineEdit>(window, "ComputerName")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(window, "ComputerName"), QStringLiteral("abler"));
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
         QCOMPARE(module->tblComputers->state(), DatasetState::Browse);
         QCOMPARE(columnTexts(machines), (QStringList{"abler", "bravo", "charlie"}));
         module->tblComputers->insert();
@@ -119,7 +127,7 @@ private Q_SLOTS:
         module->tblComputers->next();
         clickSideBar(0);
         QCOMPARE(refreshed.count(), 0);
-        QCOMPARE(window->ui->pgMain->currentIndex(), 0);
+        QCOMPARE(control<QTabWidget>(window, "pgMain")->currentIndex(), 0);
         QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("bravo"));
     }
 
@@ -145,26 +153,25 @@ private Q_SLOTS:
         if (page == 4)
             clickSideBar(3); // the template item keeps what the page before set
         clickSideBar(page);
-        Ui::TfrmMain& u = *window->ui;
-        QCOMPARE(u.pgMain->currentIndex(), page);
+        QCOMPARE(control<QTabWidget>(window, "pgMain")->currentIndex(), page);
         QCOMPARE(window->navigatorSource()->objectName(), source);
         QCOMPARE(window->newPictureIndex(), picture);
-        QCOMPARE(u.dxBarButtonNew->isVisible(), shown.contains(u'N'));
-        QCOMPARE(u.dxBarButtonPrint->isVisible(), shown.contains(u'P'));
-        QCOMPARE(u.dxBarButtonPreview->isVisible(), shown.contains(u'P'));
-        QCOMPARE(u.dxBarButtonService->isVisible(), shown.contains(u'S'));
-        QCOMPARE(u.btnMovePart->isVisible(), shown.contains(u'I'));
-        QCOMPARE(u.btnServiceComplete->isVisible(), shown.contains(u'C'));
-        QCOMPARE(u.dxBarButtonChooseTemplate->isVisible(), shown.contains(u'T'));
+        QCOMPARE(control<QAction>(window, "dxBarButtonNew")->isVisible(), shown.contains(u'N'));
+        QCOMPARE(control<QAction>(window, "dxBarButtonPrint")->isVisible(), shown.contains(u'P'));
+        QCOMPARE(control<QAction>(window, "dxBarButtonPreview")->isVisible(), shown.contains(u'P'));
+        QCOMPARE(control<QAction>(window, "dxBarButtonService")->isVisible(), shown.contains(u'S'));
+        QCOMPARE(control<QAction>(window, "btnMovePart")->isVisible(), shown.contains(u'I'));
+        QCOMPARE(control<QAction>(window, "btnServiceComplete")->isVisible(), shown.contains(u'C'));
+        QCOMPARE(control<QAction>(window, "dxBarButtonChooseTemplate")->isVisible(), shown.contains(u'T'));
     }
 
     void leavingServicingHidesServicingComplete()
     {
         clickSideBar(4);
-        QVERIFY(window->ui->btnServiceComplete->isVisible());
+        QVERIFY(control<QAction>(window, "btnServiceComplete")->isVisible());
         clickSideBar(0);
-        QVERIFY(!window->ui->btnServiceComplete->isVisible());
-        QVERIFY(window->ui->dxBarButtonNew->isVisible());
+        QVERIFY(!control<QAction>(window, "btnServiceComplete")->isVisible());
+        QVERIFY(control<QAction>(window, "dxBarButtonNew")->isVisible());
     }
 
     void pagesRereadTheirLists()
@@ -180,7 +187,7 @@ private Q_SLOTS:
         clickSideBar(0);
         QCOMPARE(module->tblComputers->rowCount(), 4);
         QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("charlie"));
-        QCOMPARE(window->ui->grdComputer->currentIndex().row(), 3);
+        QCOMPARE(control<DataGrid>(window, "grdComputer")->currentIndex().row(), 3);
         // Servicing re-reads the open logs and both servicing lists.
         sql("INSERT INTO Service (ComputerID, ItemID, SoftwareID, VendorID, Done) VALUES (2, -1, -1, 2, 0)");
         sql("UPDATE Computers SET Status = 'Needs Checking' WHERE Name = 'alpha'");
@@ -191,68 +198,72 @@ private Q_SLOTS:
 
     void navigatorFollowsTheRowAndState()
     {
-        Ui::TfrmMain& u = *window->ui;
         module->tblComputers->first();
-        QVERIFY(!u.dxBarDBNavFirst->isEnabled() && !u.dxBarDBNavPrior->isEnabled());
-        QVERIFY(u.dxBarDBNavNext->isEnabled() && u.dxBarDBNavLast->isEnabled());
-        QVERIFY(!u.dxBarDBNavPost->isEnabled() && !u.dxBarDBNavCancel->isEnabled());
-        u.dxBarDBNavLast->trigger();
+        QVERIFY(!control<QAction>(window, "dxBarDBNavFirst")->isEnabled() &&
+            !control<QAction>(window, "dxBarDBNavPrior")->isEnabled());
+        QVERIFY(control<QAction>(window, "dxBarDBNavNext")->isEnabled() &&
+            control<QAction>(window, "dxBarDBNavLast")->isEnabled());
+        QVERIFY(!control<QAction>(window, "dxBarDBNavPost")->isEnabled() &&
+            !control<QAction>(window, "dxBarDBNavCancel")->isEnabled());
+        control<QAction>(window, "dxBarDBNavLast")->trigger();
         QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("charlie"));
-        QVERIFY(u.dxBarDBNavFirst->isEnabled() && u.dxBarDBNavPrior->isEnabled());
-        QVERIFY(!u.dxBarDBNavNext->isEnabled() && !u.dxBarDBNavLast->isEnabled());
-        u.dxBarDBNavPrior->trigger();
-        QCOMPARE(window->ui->ComputerName->text(), QStringLiteral("bravo"));
+        QVERIFY(control<QAction>(window, "dxBarDBNavFirst")->isEnabled() &&
+            control<QAction>(window, "dxBarDBNavPrior")->isEnabled());
+        QVERIFY(!control<QAction>(window, "dxBarDBNavNext")->isEnabled() &&
+            !control<QAction>(window, "dxBarDBNavLast")->isEnabled());
+        control<QAction>(window, "dxBarDBNavPrior")->trigger();
+        QCOMPARE(control<QLineEdit>(window, "ComputerName")->text(), QStringLiteral("bravo"));
         module->tblComputers->edit();
-        QVERIFY(u.dxBarDBNavPost->isEnabled() && u.dxBarDBNavCancel->isEnabled());
-        u.dxBarDBNavCancel->trigger();
-        QVERIFY(!u.dxBarDBNavPost->isEnabled());
+        QVERIFY(control<QAction>(window, "dxBarDBNavPost")->isEnabled() &&
+            control<QAction>(window, "dxBarDBNavCancel")->isEnabled());
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
+        QVERIFY(!control<QAction>(window, "dxBarDBNavPost")->isEnabled());
     }
 
     void editInPlaceThenPostOrCancel()
     {
-        Ui::TfrmMain& u = *window->ui;
-        u.ComputerDescription->setFocus();
-        u.ComputerDescription->selectAll();
-        QTest::keyClicks(u.ComputerDescription, QStringLiteral("renamed"));
+        control<QLineEdit>(window, "ComputerDescription")->setFocus();
+        control<QLineEdit>(window, "ComputerDescription")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(window, "ComputerDescription"), QStringLiteral("renamed"));
         QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
         QVERIFY(!module->RefreshTimer->isActive());
-        QVERIFY(u.dxBarDBNavPost->isEnabled());
-        u.dxBarDBNavPost->trigger();
+        QVERIFY(control<QAction>(window, "dxBarDBNavPost")->isEnabled());
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
         QCOMPARE(module->tblComputers->state(), DatasetState::Browse);
         QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("renamed"));
         QVERIFY(module->RefreshTimer->isActive());
 
-        QTest::keyClicks(u.ComputerDescription, QStringLiteral(" again"));
-        u.ComputerStatus->setCurrentText(QStringLiteral("Needs Checking"));
+        QTest::keyClicks(control<QLineEdit>(window, "ComputerDescription"), QStringLiteral(" again"));
+        control<QComboBox>(window, "ComputerStatus")->setCurrentText(QStringLiteral("Needs Checking"));
         QCOMPARE(module->tblComputers->value("Status").toString(), QStringLiteral("Needs Checking"));
-        u.dxBarDBNavCancel->trigger();
-        QCOMPARE(u.ComputerDescription->text(), QStringLiteral("renamed"));
-        QCOMPARE(u.ComputerStatus->currentText(), QStringLiteral("OK"));
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
+        QCOMPARE(control<QLineEdit>(window, "ComputerDescription")->text(), QStringLiteral("renamed"));
+        QCOMPARE(control<QComboBox>(window, "ComputerStatus")->currentText(), QStringLiteral("OK"));
         QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("renamed"));
     }
 
     void aRefusedPostKeepsTheEdit()
     {
-        Ui::TfrmMain& u = *window->ui;
         seams::ScopedRecorder seam;
-        u.ComputerName->selectAll();
-        QTest::keyClick(u.ComputerName, Qt::Key_Delete);
-        u.dxBarDBNavPost->trigger();
+        control<QLineEdit>(window, "ComputerName")->selectAll();
+        QTest::keyClick(control<QLineEdit>(window, "ComputerName"), Qt::Key_Delete);
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
         QCOMPARE(seam->errors.size(), 1);
         QCOMPARE(seam->errors[0], QStringLiteral("Machine alpha: Name must have a value."));
         QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
-        u.dxBarDBNavCancel->trigger();
-        QCOMPARE(u.ComputerName->text(), QStringLiteral("alpha"));
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
+        QCOMPARE(control<QLineEdit>(window, "ComputerName")->text(), QStringLiteral("alpha"));
     }
 
     void vendorAndDateControlsWriteTheirFields()
     {
-        Ui::TfrmMain& u = *window->ui;
-        u.ComputerVendor->setCurrentIndex(u.ComputerVendor->findText(QStringLiteral("Beacon IT")));
-        Q_EMIT u.ComputerVendor->activated(u.ComputerVendor->currentIndex());
-        u.ComputerNextService->lineEdit()->setText(DateBox::textFor(QDate(2027, 2, 3)));
-        Q_EMIT u.ComputerNextService->lineEdit()->editingFinished();
-        u.dxBarDBNavPost->trigger();
+        control<VendorBox>(window, "ComputerVendor")
+            ->setCurrentIndex(control<VendorBox>(window, "ComputerVendor")->findText(QStringLiteral("Beacon IT")));
+        Q_EMIT control<VendorBox>(window, "ComputerVendor")
+            ->activated(control<VendorBox>(window, "ComputerVendor")->currentIndex());
+        control<DateBox>(window, "ComputerNextService")->lineEdit()->setText(DateBox::textFor(QDate(2027, 2, 3)));
+        Q_EMIT control<DateBox>(window, "ComputerNextService")->lineEdit()->editingFinished();
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
         QCOMPARE(
             scalar("SELECT \"Next Service\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2027-02-03"));
@@ -260,10 +271,9 @@ private Q_SLOTS:
 
     void dateBoxesKeepWhatTheUserTypes()
     {
-        Ui::TfrmMain& u = *window->ui;
         seams::ScopedRecorder seam;
         focusWindow();
-        QLineEdit* date = u.ComputerPurchaseDate->lineEdit();
+        QLineEdit* date = control<DateBox>(window, "ComputerPurchaseDate")->lineEdit();
         date->setFocus();
         // Ctrl+A as the first key selects, and the first keystroke on a browsing record is kept.
         QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
@@ -271,26 +281,26 @@ private Q_SLOTS:
         QTest::keyClicks(date, typed);
         QCOMPARE(date->text(), typed);
         QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
-        u.dxBarDBNavPost->trigger();
-        QCOMPARE(scalar("SELECT \"Purchase Date\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2024-02-29"));
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
+        QCOMPARE(
+            scalar("SELECT \"Purchase Date\" FROM Computers WHERE ID = 1").toString(), QStringLiteral("2024-02-29"));
 
         // Not a date: said once, though the error box takes the focus from the box.
         date->setFocus();
         QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(date, QStringLiteral("31 Feb 2024"));
-        u.dxBarDBNavPost->trigger();
-        u.ComputerMake->setFocus();
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
+        control<QLineEdit>(window, "ComputerMake")->setFocus();
         QCOMPARE(seam->errors.size(), 1);
         QCOMPARE(seam->errors[0], QStringLiteral("'31 Feb 2024' is not a valid date for Date Purchased."));
-        u.dxBarDBNavCancel->trigger();
-        QCOMPARE(u.ComputerPurchaseDate->date(), QDate(2024, 2, 29));
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
+        QCOMPARE(control<DateBox>(window, "ComputerPurchaseDate")->date(), QDate(2024, 2, 29));
     }
 
     void vendorBoxOnAPageCanBeClearedAndSearchedByTyping()
     {
-        Ui::TfrmMain& u = *window->ui;
         focusWindow();
-        QLineEdit* vendor = u.ComputerVendor->lineEdit();
+        QLineEdit* vendor = control<VendorBox>(window, "ComputerVendor")->lineEdit();
         QCOMPARE(vendor->text(), QStringLiteral("Harbour Systems"));
         // Typing replaces the name shown and finds the vendor by its first letters.
         QTest::mouseClick(vendor, Qt::LeftButton);
@@ -298,14 +308,15 @@ private Q_SLOTS:
         QTest::keyClicks(vendor, QStringLiteral("bea"));
         QCOMPARE(vendor->text(), QStringLiteral("beacon IT")); // completed as it is typed
         QCOMPARE(module->tblComputers->state(), DatasetState::Edit); // typing starts the edit
-        QVERIFY(u.dxBarDBNavPost->isEnabled());
-        u.dxBarDBNavPost->trigger(); // the toolbar takes no focus: the post takes what is typed
+        QVERIFY(control<QAction>(window, "dxBarDBNavPost")->isEnabled());
+        control<QAction>(window, "dxBarDBNavPost")
+            ->trigger(); // the toolbar takes no focus: the post takes what is typed
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), 2);
         QCOMPARE(vendor->text(), QStringLiteral("Beacon IT"));
         // Emptied, the box names no vendor.
         QTest::keyClick(vendor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(vendor, Qt::Key_Delete);
-        u.dxBarDBNavPost->trigger();
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
         QCOMPARE(scalar("SELECT VendorID FROM Computers WHERE ID = 1").toInt(), -1);
         QCOMPARE(vendor->text(), QString());
         module->tblComputers->refresh();
@@ -343,12 +354,13 @@ private Q_SLOTS:
         QCOMPARE(seam->errors.size(), 1);
         QVERIFY2(seam->errors[0].startsWith(firstError), qPrintable(seam->errors[0]));
         QVERIFY2(!seam->errors[0].contains(QStringLiteral("tbl")), qPrintable(seam->errors[0]));
-        QCOMPARE(window->ui->grdComputer->model()->rowCount(), 0);
-        QVERIFY(!window->ui->dxBarButtonNew->isEnabled());
+        QCOMPARE(control<DataGrid>(window, "grdComputer")->model()->rowCount(), 0);
+        QVERIFY(!control<QAction>(window, "dxBarButtonNew")->isEnabled());
         clickSideBar(3);
-        QVERIFY(!window->ui->dxBarButtonDelete->isEnabled());
+        QVERIFY(!control<QAction>(window, "dxBarButtonDelete")->isEnabled());
         guarded([this] { window->btnDeletevendorClick(); });
-        QCOMPARE(seam->errors.last(), QStringLiteral("The vendor list is not available: the inventory could not be read."));
+        QCOMPARE(
+            seam->errors.last(), QStringLiteral("The vendor list is not available: the inventory could not be read."));
         TestEnvironment::writeSetting(QStringLiteral("Network Directory"), inventory->path());
     }
 
@@ -358,7 +370,7 @@ private Q_SLOTS:
         inventory->other().exec(QStringLiteral("UPDATE Vendors SET Notes = printf('%.*c', 1000000, 'x') WHERE ID = 2"));
         clickSideBar(3);
         QVERIFY(module->tblVendors->locate(QStringLiteral("ID"), 2));
-        QPlainTextEdit* notes = window->ui->VendorNotes;
+        QPlainTextEdit* notes = control<QPlainTextEdit>(window, "VendorNotes");
         QVERIFY(notes->isReadOnly());
         QVERIFY(notes->toPlainText().size() < 33000);
         QVERIFY(notes->toPlainText().contains(QStringLiteral("too long to show or edit here")));
@@ -370,37 +382,38 @@ private Q_SLOTS:
     void vendorBoxesListAVendorAddedByAnotherUser()
     {
         sql("INSERT INTO Vendors (ID, Organisation) VALUES (7, 'Cobalt Supplies')");
-        QCOMPARE(window->ui->ComputerVendor->findText(QStringLiteral("Cobalt Supplies")), -1);
+        QCOMPARE(control<VendorBox>(window, "ComputerVendor")->findText(QStringLiteral("Cobalt Supplies")), -1);
         const qint64 later = module->lastRefresh() + 3 * qint64(module->RefreshTimer->interval()) + 1;
         module->clock = [later] { return later; }; // the periodic refresh is due
         module->RefreshTimerTimer();
         QCOMPARE(module->refreshCount(), 1);
-        QVERIFY(window->ui->ComputerVendor->findText(QStringLiteral("Cobalt Supplies")) >= 0);
+        QVERIFY(control<VendorBox>(window, "ComputerVendor")->findText(QStringLiteral("Cobalt Supplies")) >= 0);
     }
 
     void listsAndTheSideBarFollowTheKeyboard()
     {
-        Ui::TfrmMain& u = *window->ui;
         focusWindow();
-        u.grdComputer->setFocus();
-        QTest::keyClick(u.grdComputer, Qt::Key_End);
+        control<DataGrid>(window, "grdComputer")->setFocus();
+        QTest::keyClick(control<DataGrid>(window, "grdComputer"), Qt::Key_End);
         QCOMPARE(module->tblComputers->currentRow(), 2);
-        QTest::keyClick(u.grdComputer, Qt::Key_Home);
+        QTest::keyClick(control<DataGrid>(window, "grdComputer"), Qt::Key_Home);
         QCOMPARE(module->tblComputers->currentRow(), 0);
-        u.dxSideBar1->setFocus();
-        QTest::keyClick(u.dxSideBar1, Qt::Key_Down);
-        QCOMPARE(u.pgMain->currentIndex(), 1);
+        control<QListWidget>(window, "dxSideBar1")->setFocus();
+        QTest::keyClick(control<QListWidget>(window, "dxSideBar1"), Qt::Key_Down);
+        QCOMPARE(control<QTabWidget>(window, "pgMain")->currentIndex(), 1);
         QCOMPARE(window->navigatorSource(), module->srcParts);
     }
 
     void newOffersEveryKindOnEveryPage()
     {
-        Ui::TfrmMain& u = *window->ui;
         for (int page : {0, 1, 2, 3}) { // on Servicing the button is hidden
             clickSideBar(page);
-            QVERIFY2(u.dxBarButtonNew->isEnabled(), qPrintable(QString::number(page)));
-            QVERIFY(u.dxBarButtonNew->menu()->actions().contains(u.btnNewVendor));
-            QVERIFY(u.btnNewVendor->isEnabled());
+            QVERIFY2(control<QAction>(window, "dxBarButtonNew")->isEnabled(), qPrintable(QString::number(page)));
+            QVERIFY(control<QAction>(window, "dxBarButtonNew")
+                        ->menu()
+                        ->actions()
+                        .contains(control<QAction>(window, "btnNewVendor")));
+            QVERIFY(control<QAction>(window, "btnNewVendor")->isEnabled());
         }
     }
 
@@ -418,33 +431,33 @@ private Q_SLOTS:
         QFETCH(int, pageWidth);
         QFETCH(int, dueWidth);
         clickSideBar(4);
-        window->ui->tabServicing->resize(pageWidth, 400);
-        QCOMPARE(window->ui->GroupDueForService->width(), dueWidth);
+        control<QWidget>(window, "tabServicing")->resize(pageWidth, 400);
+        QCOMPARE(control<QGroupBox>(window, "GroupDueForService")->width(), dueWidth);
     }
 
     void placementIsSavedAndRestored()
     {
         window->setGeometry(30, 40, 800, 600);
-        window->ui->splComputers->setSizes({230, 500});
-        QTRY_COMPARE(window->ui->grdComputer->width(), 230);
+        control<QSplitter>(window, "splComputers")->setSizes({230, 500});
+        QTRY_COMPARE(control<DataGrid>(window, "grdComputer")->width(), 230);
         window->close();
         makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->geometry(), QRect(30, 40, 800, 600));
-        QTRY_COMPARE(window->ui->grdComputer->width(), 230);
+        QTRY_COMPARE(control<DataGrid>(window, "grdComputer")->width(), 230);
     }
 
     void listsOfPagesNeverShownKeepTheirStoredWidths()
     {
         auto stored = [] {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"),
-                QStringLiteral("Quarrin Vozi"));
+            QSettings settings(
+                QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"), QStringLiteral("Quarrin Vozi"));
             return settings.value(QStringLiteral("Main/grdVendor")).toInt();
         };
         {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"),
-                QStringLiteral("Quarrin Vozi"));
+            QSettings settings(
+                QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvork"), QStringLiteral("Quarrin Vozi"));
             settings.setValue(QStringLiteral("Main/grdVendor"), 260);
         }
         window->close();
@@ -453,7 +466,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         clickSideBar(3);
-        QTRY_COMPARE(window->ui->grdVendor->width(), 260);
+        QTRY_COMPARE(control<DataGrid>(window, "grdVendor")->width(), 260);
         window->close();
         QCOMPARE(stored(), 260);
     }
@@ -467,7 +480,7 @@ private Q_SLOTS:
             QTRY_VERIFY((notice = qobject_cast<TfrmUpgradeNotice*>(QApplication::activeModalWidget())) != nullptr);
             QCOMPARE(notice->parentWidget(), window.get());
             ++shown;
-            notice->ui->btnOK->click();
+            control<QPushButton>(notice, "btnOK")->click();
         });
         QVERIFY(window->close());
         QCOMPARE(shown, 1);
@@ -482,8 +495,8 @@ private Q_SLOTS:
     {
         seams::ScopedRecorder seam;
         window->closeDraw = [] { return 0; }; // the draw that shows the upgrade notice
-        u().ComputerName->selectAll();
-        QTest::keyClick(u().ComputerName, Qt::Key_Delete); // an edit that cannot be saved
+        control<QLineEdit>(window, "ComputerName")->selectAll();
+        QTest::keyClick(control<QLineEdit>(window, "ComputerName"), Qt::Key_Delete); // an edit that cannot be saved
         QSignalSpy closed(window.get(), &TfrmMain::closed);
         window->closeForTermination();
         QCOMPARE(closed.count(), 1);
@@ -494,8 +507,8 @@ private Q_SLOTS:
 
     void closingSavesAnOpenEdit()
     {
-        QTest::keyClick(window->ui->ComputerDescription, Qt::Key_End);
-        QTest::keyClicks(window->ui->ComputerDescription, QStringLiteral(" kept"));
+        QTest::keyClick(control<QLineEdit>(window, "ComputerDescription"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(window, "ComputerDescription"), QStringLiteral(" kept"));
         QVERIFY(window->close());
         QCOMPARE(scalar("SELECT Description FROM Computers WHERE ID = 1").toString(), QStringLiteral("first kept"));
     }
@@ -506,11 +519,11 @@ private Q_SLOTS:
         installHelpKey();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->ui->ComputerMake->setFocus();
-        QTest::keyClick(window->ui->ComputerMake, Qt::Key_F1);
+        control<QLineEdit>(window, "ComputerMake")->setFocus();
+        QTest::keyClick(control<QLineEdit>(window, "ComputerMake"), Qt::Key_F1);
         clickSideBar(3);
-        window->ui->VendorPhone->setFocus();
-        QTest::keyClick(window->ui->VendorPhone, Qt::Key_F1);
+        control<QLineEdit>(window, "VendorPhone")->setFocus();
+        QTest::keyClick(control<QLineEdit>(window, "VendorPhone"), Qt::Key_F1);
         QCOMPARE(seam->helpContexts, (QList<int>{17, 13}));
     }
 };

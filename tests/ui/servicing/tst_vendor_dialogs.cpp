@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestInventory.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
@@ -8,13 +9,19 @@
 #include "ui/main/TfrmMain.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
-#include "ui_QN_Dlg_EditVendor.h"
-#include "ui_QN_Dlg_NewVendor.h"
-#include "ui_TfrmMain.h"
+#include "widgets/DataGrid.h"
+#include "widgets/VendorBox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -62,13 +69,13 @@ private Q_SLOTS:
     {
         TfrmNewVendor dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Vendor Details"));
-        dialog.ui->ebContact->setText(QStringLiteral("Ann"));
-        dialog.ui->memNotes->setPlainText(QStringLiteral("call first"));
+        control<QLineEdit>(&dialog, "ebContact")->setText(QStringLiteral("Ann"));
+        control<QPlainTextEdit>(&dialog, "memNotes")->setPlainText(QStringLiteral("call first"));
         dialog.btnOKClick();
         QCOMPARE((*seam)->notices, QStringList{QStringLiteral("You must enter an Organisation")});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(dialog.ui->ebContact->text(), QStringLiteral("Ann"));
-        QCOMPARE(dialog.ui->memNotes->toPlainText(), QStringLiteral("call first"));
+        QCOMPARE(control<QLineEdit>(&dialog, "ebContact")->text(), QStringLiteral("Ann"));
+        QCOMPARE(control<QPlainTextEdit>(&dialog, "memNotes")->toPlainText(), QStringLiteral("call first"));
         QCOMPARE(scalar("SELECT count(*) FROM Vendors").toInt(), 2);
     }
 
@@ -77,14 +84,15 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
-        QVERIFY(window.ui->dxBarButtonNew->isEnabled());
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
+        QVERIFY(control<QAction>(&window, "dxBarButtonNew")->isEnabled());
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
-            d->ui->ebOrganisation->setText(QStringLiteral("Acme Supplies"));
-            d->ui->memPostalAddress->setPlainText(QStringLiteral("1 High Street\nAldershot\nGU11 1AA"));
-            d->ui->btnOK->click();
+            control<QLineEdit>(d, "ebOrganisation")->setText(QStringLiteral("Acme Supplies"));
+            control<QPlainTextEdit>(d, "memPostalAddress")
+                ->setPlainText(QStringLiteral("1 High Street\nAldershot\nGU11 1AA"));
+            control<QPushButton>(d, "btnOK")->click();
         });
-        window.ui->dxBarButtonNew->trigger();
+        control<QAction>(&window, "dxBarButtonNew")->trigger();
         QCOMPARE(scalar("SELECT \"Postal Address\" FROM Vendors WHERE Organisation = 'Acme Supplies'").toString(),
             QStringLiteral("1 High Street\nAldershot\nGU11 1AA"));
         QVERIFY(module.tblVendors->locate(QStringLiteral("Organisation"), QStringLiteral("Acme Supplies")));
@@ -96,14 +104,14 @@ private Q_SLOTS:
     {
         int result = -1;
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
-            d->ui->ebOrganisation->setText(QStringLiteral("Kestrel Data"));
-            d->ui->memNotes->setFocus();
-            QTest::keyClick(d->ui->memNotes, Qt::Key_A);
-            QTest::keyClick(d->ui->memNotes, Qt::Key_Return);
-            QTest::keyClick(d->ui->memNotes, Qt::Key_B);
+            control<QLineEdit>(d, "ebOrganisation")->setText(QStringLiteral("Kestrel Data"));
+            control<QPlainTextEdit>(d, "memNotes")->setFocus();
+            QTest::keyClick(control<QPlainTextEdit>(d, "memNotes"), Qt::Key_A);
+            QTest::keyClick(control<QPlainTextEdit>(d, "memNotes"), Qt::Key_Return);
+            QTest::keyClick(control<QPlainTextEdit>(d, "memNotes"), Qt::Key_B);
             QVERIFY(d->isVisible()); // Enter in a memo starts a new line
-            d->ui->ebPhone->setFocus();
-            QTest::keyClick(d->ui->ebPhone, Qt::Key_Return);
+            control<QLineEdit>(d, "ebPhone")->setFocus();
+            QTest::keyClick(control<QLineEdit>(d, "ebPhone"), Qt::Key_Return);
         });
         result = ShowNewVendorDialog(nullptr);
         QCOMPARE(result, int(QDialog::Accepted));
@@ -111,8 +119,8 @@ private Q_SLOTS:
             scalar("SELECT Notes FROM Vendors WHERE Organisation = 'Kestrel Data'").toString(), QStringLiteral("a\nb"));
 
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
-            d->ui->ebOrganisation->setText(QStringLiteral("Never Saved"));
-            QTest::keyClick(d->ui->memPhysicalAddress, Qt::Key_Escape);
+            control<QLineEdit>(d, "ebOrganisation")->setText(QStringLiteral("Never Saved"));
+            QTest::keyClick(control<QPlainTextEdit>(d, "memPhysicalAddress"), Qt::Key_Escape);
         });
         QCOMPARE(ShowNewVendorDialog(nullptr), int(QDialog::Rejected));
         QCOMPARE(scalar("SELECT count(*) FROM Vendors WHERE Organisation = 'Never Saved'").toInt(), 0);
@@ -127,8 +135,8 @@ private Q_SLOTS:
         const QString before = StoreLibrary::directory();
         StoreLibrary::setDirectory(libraries.path());
         onNextDialog<TfrmNewVendor>([](TfrmNewVendor* d) {
-            d->ui->ebOrganisation->setText(QStringLiteral("Orphan"));
-            d->ui->btnOK->click();
+            control<QLineEdit>(d, "ebOrganisation")->setText(QStringLiteral("Orphan"));
+            control<QPushButton>(d, "btnOK")->click();
         });
         QCOMPARE(ShowNewVendorDialog(nullptr), int(QDialog::Rejected));
         StoreLibrary::setDirectory(before);
@@ -141,12 +149,13 @@ private Q_SLOTS:
     {
         onNextDialog<TfrmEditVendor>([this](TfrmEditVendor* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Vendor Details"));
-            QCOMPARE(d->ui->ebOrganisation->text(), QStringLiteral("Harbour Systems"));
-            QCOMPARE(d->ui->memPostalAddress->toPlainText(), QStringLiteral("PO Box 12\nBramley\nBR4 8AB"));
+            QCOMPARE(control<QLineEdit>(d, "ebOrganisation")->text(), QStringLiteral("Harbour Systems"));
+            QCOMPARE(control<QPlainTextEdit>(d, "memPostalAddress")->toPlainText(),
+                QStringLiteral("PO Box 12\nBramley\nBR4 8AB"));
             QCOMPARE(d->tblVendors->state(), DatasetState::Edit);
-            d->ui->ebPhone->setText(QStringLiteral("555-7"));
-            d->ui->ebFax->setText(QStringLiteral("555-8"));
-            d->ui->btnOK->click();
+            control<QLineEdit>(d, "ebPhone")->setText(QStringLiteral("555-7"));
+            control<QLineEdit>(d, "ebFax")->setText(QStringLiteral("555-8"));
+            control<QPushButton>(d, "btnOK")->click();
         });
         QCOMPARE(ShowEditVendorDialog(nullptr, 1), int(QDialog::Accepted));
         QCOMPARE(
@@ -166,19 +175,19 @@ private Q_SLOTS:
         dialog.loadVendor(1);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::keyClick(dialog.ui->ebOrganisation, Qt::Key_End);
-        QTest::keyClicks(dialog.ui->ebOrganisation, QStringLiteral(" Ltd"));
-        dialog.ui->ebContact->selectAll();
-        QTest::keyClicks(dialog.ui->ebContact, QStringLiteral("Bo"));
-        QTest::keyClick(dialog.ui->ebPhone, Qt::Key_End);
-        QTest::keyClicks(dialog.ui->ebPhone, QStringLiteral("-22"));
-        dialog.ui->memNotes->moveCursor(QTextCursor::End);
-        QTest::keyClicks(dialog.ui->memNotes, QStringLiteral(" twice"));
-        QCOMPARE(dialog.ui->ebOrganisation->text(), QStringLiteral("Harbour Systems Ltd"));
-        QCOMPARE(dialog.ui->ebContact->text(), QStringLiteral("Bo"));
-        QCOMPARE(dialog.ui->ebPhone->text(), QStringLiteral("555-1-22"));
-        QCOMPARE(dialog.ui->memNotes->toPlainText(), QStringLiteral("call first twice"));
-        QTest::mouseClick(dialog.ui->btnCancel, Qt::LeftButton);
+        QTest::keyClick(control<QLineEdit>(&dialog, "ebOrganisation"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(&dialog, "ebOrganisation"), QStringLiteral(" Ltd"));
+        control<QLineEdit>(&dialog, "ebContact")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(&dialog, "ebContact"), QStringLiteral("Bo"));
+        QTest::keyClick(control<QLineEdit>(&dialog, "ebPhone"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(&dialog, "ebPhone"), QStringLiteral("-22"));
+        control<QPlainTextEdit>(&dialog, "memNotes")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(control<QPlainTextEdit>(&dialog, "memNotes"), QStringLiteral(" twice"));
+        QCOMPARE(control<QLineEdit>(&dialog, "ebOrganisation")->text(), QStringLiteral("Harbour Systems Ltd"));
+        QCOMPARE(control<QLineEdit>(&dialog, "ebContact")->text(), QStringLiteral("Bo"));
+        QCOMPARE(control<QLineEdit>(&dialog, "ebPhone")->text(), QStringLiteral("555-1-22"));
+        QCOMPARE(control<QPlainTextEdit>(&dialog, "memNotes")->toPlainText(), QStringLiteral("call first twice"));
+        QTest::mouseClick(control<QPushButton>(&dialog, "btnCancel"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Browse);
@@ -190,12 +199,12 @@ private Q_SLOTS:
     {
         TfrmEditVendor dialog;
         dialog.loadVendor(2);
-        dialog.ui->ebOrganisation->clear();
+        control<QLineEdit>(&dialog, "ebOrganisation")->clear();
         dialog.btnOKClick();
         QCOMPARE((*seam)->notices, QStringList{QStringLiteral("You must enter an organisation for the vendor.")});
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Edit);
 
-        dialog.ui->ebOrganisation->setText(QStringLiteral("Beacon Group"));
+        control<QLineEdit>(&dialog, "ebOrganisation")->setText(QStringLiteral("Beacon Group"));
         sql("UPDATE Vendors SET Phone = 'theirs' WHERE ID = 2"); // another user, meanwhile
         guarded([&] { dialog.btnOKClick(); });
         QCOMPARE((*seam)->errors.size(), 1);
@@ -216,9 +225,9 @@ private Q_SLOTS:
     void helpButtonsShowTheirTopics()
     {
         TfrmNewVendor created;
-        created.ui->btnHelp->click();
+        control<QPushButton>(&created, "btnHelp")->click();
         TfrmEditVendor edited;
-        edited.ui->btnHelp->click();
+        control<QPushButton>(&edited, "btnHelp")->click();
         QCOMPARE((*seam)->helpContexts, (QList<int>{80, 250}));
     }
 
@@ -227,17 +236,17 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 2));
 
         seam->answerNextNotice(2); // Cancel
-        window.ui->dxBarButtonDelete->trigger();
+        control<QAction>(&window, "dxBarButtonDelete")->trigger();
         QCOMPARE(scalar("SELECT count(*) FROM Vendors").toInt(), 2);
         QCOMPARE((*seam)->notices.last(),
             QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"));
 
         seam->answerNextNotice(1); // OK
-        window.ui->dxBarButtonDelete->trigger();
+        control<QAction>(&window, "dxBarButtonDelete")->trigger();
         QCOMPARE(scalar("SELECT count(*) FROM Vendors WHERE ID = 2").toInt(), 0);
         QCOMPARE(module.tblVendors->rowCount(), 1);
 
@@ -246,7 +255,7 @@ private Q_SLOTS:
         TempDir empty;
         StoreLibrary::setDirectory(empty.path());
         seam->answerNextNotice(1);
-        window.ui->dxBarButtonDelete->trigger();
+        control<QAction>(&window, "dxBarButtonDelete")->trigger();
         StoreLibrary::setDirectory(before);
         QCOMPARE((*seam)->errors.size(), 1);
         QVERIFY((*seam)->errors[0].startsWith(QStringLiteral("[LoadLibrary Fail] GetLastError reports: 2")));
@@ -254,9 +263,9 @@ private Q_SLOTS:
 
         // The last one gone, the list is empty: a notice instead of a question.
         seam->answerNextNotice(1);
-        window.ui->dxBarButtonDelete->trigger();
+        control<QAction>(&window, "dxBarButtonDelete")->trigger();
         const int notices = int((*seam)->notices.size());
-        window.ui->dxBarButtonDelete->trigger();
+        control<QAction>(&window, "dxBarButtonDelete")->trigger();
         QCOMPARE((*seam)->notices.size(), notices + 1);
         QCOMPARE((*seam)->notices.last(), QStringLiteral("You must select a vendor to delete."));
     }
@@ -266,16 +275,16 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
-        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-1"));
+        QCOMPARE(control<QLineEdit>(&window, "VendorPhone")->text(), QStringLiteral("555-1"));
         sql("UPDATE Vendors SET Phone = '555-9' WHERE ID = 1"); // another user, before the list refreshes
-        QTest::keyClick(window.ui->VendorPhone, Qt::Key_0);
+        QTest::keyClick(control<QLineEdit>(&window, "VendorPhone"), Qt::Key_0);
         QCOMPARE((*seam)->errors.size(), 1);
         QVERIFY2((*seam)->errors[0].startsWith(QStringLiteral("Vendor Harbour Systems was changed by another user")),
             qPrintable((*seam)->errors[0]));
-        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-9"));
-        window.ui->dxBarDBNavPost->trigger();
+        QCOMPARE(control<QLineEdit>(&window, "VendorPhone")->text(), QStringLiteral("555-9"));
+        control<QAction>(&window, "dxBarDBNavPost")->trigger();
         QCOMPARE(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-9"));
     }
 
@@ -286,7 +295,7 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         // "Network Directory" now names another inventory that also has a vendor 2.
         TempDir elsewhere;
         createInventory(elsewhere.path());
@@ -297,8 +306,8 @@ private Q_SLOTS:
         bool sameInventory = false;
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 2));
         onNextDialog<TfrmEditVendor>([&](TfrmEditVendor* d) {
-            sameInventory = d->ui->ebOrganisation->text() == QStringLiteral("Beacon IT");
-            d->ui->btnCancel->click();
+            sameInventory = control<QLineEdit>(d, "ebOrganisation")->text() == QStringLiteral("Beacon IT");
+            control<QPushButton>(d, "btnCancel")->click();
         });
         window.EditVendor();
         QVERIFY(sameInventory);
@@ -315,10 +324,10 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
-        QTest::keyClick(window.ui->VendorPhone, Qt::Key_End);
-        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-22"));
+        QTest::keyClick(control<QLineEdit>(&window, "VendorPhone"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(&window, "VendorPhone"), QStringLiteral("-22"));
         const QString before = StoreLibrary::directory();
         TempDir empty;
         StoreLibrary::setDirectory(empty.path());
@@ -327,8 +336,8 @@ private Q_SLOTS:
         StoreLibrary::setDirectory(before);
         QCOMPARE((*seam)->errors.size(), 1);
         QCOMPARE(module.tblVendors->state(), DatasetState::Edit);
-        QCOMPARE(window.ui->VendorPhone->text(), QStringLiteral("555-1-22"));
-        window.ui->dxBarDBNavPost->trigger();
+        QCOMPARE(control<QLineEdit>(&window, "VendorPhone")->text(), QStringLiteral("555-1-22"));
+        control<QAction>(&window, "dxBarDBNavPost")->trigger();
         QCOMPARE(scalar("SELECT Phone FROM Vendors WHERE ID = 1").toString(), QStringLiteral("555-1-22"));
     }
 
@@ -339,20 +348,20 @@ private Q_SLOTS:
         TfrmMain window(&module);
         window.closeDraw = [] { return 1; };
         window.show();
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
-        QTest::keyClick(window.ui->VendorPhone, Qt::Key_End);
-        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("-3"));
-        window.ui->dxBarDBNavPost->trigger();
-        QTest::keyClicks(window.ui->VendorPhone, QStringLiteral("4"));
+        QTest::keyClick(control<QLineEdit>(&window, "VendorPhone"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(&window, "VendorPhone"), QStringLiteral("-3"));
+        control<QAction>(&window, "dxBarDBNavPost")->trigger();
+        QTest::keyClicks(control<QLineEdit>(&window, "VendorPhone"), QStringLiteral("4"));
         sql("UPDATE Vendors SET Contact = 'someone else' WHERE ID = 1"); // the post will be refused
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(1));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(1));
 
         // Cancel: back to the Vendors page with the edit kept.
         (*seam)->errors.clear();
         seam->answerNextNotice(2);
         QVERIFY(!window.close());
-        QCOMPARE(window.ui->pgMain->currentIndex(), 3);
+        QCOMPARE(control<QTabWidget>(&window, "pgMain")->currentIndex(), 3);
         QCOMPARE(module.tblVendors->state(), DatasetState::Edit);
         QVERIFY2((*seam)->notices.last().contains(QStringLiteral("Harbour Systems on the Vendors page")),
             qPrintable((*seam)->notices.last()));
@@ -368,20 +377,20 @@ private Q_SLOTS:
         TmodMain module;
         module.modMainCreate();
         TfrmMain window(&module);
-        window.dxSideBar1ItemClick(window.ui->dxSideBar1->item(3));
+        window.dxSideBar1ItemClick(control<QListWidget>(&window, "dxSideBar1")->item(3));
         QVERIFY(module.tblVendors->locate(QStringLiteral("ID"), 1));
         bool opened = false;
         onNextDialog<TfrmEditVendor>([&](TfrmEditVendor* d) {
-            opened = d->ui->ebOrganisation->text() == QStringLiteral("Harbour Systems");
-            d->ui->btnCancel->click();
+            opened = control<QLineEdit>(d, "ebOrganisation")->text() == QStringLiteral("Harbour Systems");
+            control<QPushButton>(d, "btnCancel")->click();
         });
-        Q_EMIT window.ui->grdVendor->rowDoubleClicked();
+        Q_EMIT control<DataGrid>(&window, "grdVendor")->rowDoubleClicked();
         QVERIFY(opened);
 
-        window.ui->VendorEmail->setText(QStringLiteral("sales@harbour.example"));
-        window.ui->btnEmailVendor->click();
-        window.ui->VendorEmail->clear();
-        window.ui->btnEmailVendor->click();
+        control<QLineEdit>(&window, "VendorEmail")->setText(QStringLiteral("sales@harbour.example"));
+        control<QToolButton>(&window, "btnEmailVendor")->click();
+        control<QLineEdit>(&window, "VendorEmail")->clear();
+        control<QToolButton>(&window, "btnEmailVendor")->click();
         QCOMPARE((*seam)->openedUrls,
             (QStringList{QStringLiteral("mailto:sales@harbour.example"), QStringLiteral("mailto:")}));
     }
