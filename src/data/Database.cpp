@@ -604,6 +604,7 @@ Connection::Connection(const QString& dataDirectory, const QString& connectionNa
 
 Connection::~Connection()
 {
+    m_versionQuery.reset();
     {
         QSqlDatabase db = database();
         if (db.isOpen())
@@ -765,10 +766,15 @@ quint64 Connection::busyRetries()
 
 qint64 Connection::dataVersion() const
 {
-    QSqlQuery query = run(sqlDialect().changeCounterQuery());
-    if (!query.next())
+    // Asked at every refresh tick: prepared once.
+    if (!m_versionQuery)
+        m_versionQuery = std::make_unique<QSqlQuery>(prepare(sqlDialect().changeCounterQuery()));
+    QSqlQuery& query = *m_versionQuery;
+    if (!query.exec() || !query.next())
         throw AppError(QStringLiteral("Database error: %1").arg(errorText(query.lastError())));
-    return query.value(0).toLongLong();
+    const qint64 version = query.value(0).toLongLong();
+    query.finish();
+    return version;
 }
 
 void Connection::exec(const QString& sql) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,7 @@ private:
     QString m_name;
     QString m_directory;
     QString m_readOnlyReason;
+    mutable std::unique_ptr<QSqlQuery> m_versionQuery;
     quint64 m_localChanges = 0;
     struct Pending {
         int depth; // the write (1 outermost) whose outcome decides the action

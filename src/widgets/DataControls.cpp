@@ -223,9 +223,12 @@ namespace {
 
 // Refuses typing beyond a number of characters (code points, as the database counts them).
 class CharacterLimit : public QValidator {
+    Q_OBJECT
+
 public:
     CharacterLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) { }
     void setLimit(int limit) { m_limit = limit; }
+    int limit() const { return m_limit; }
     State validate(QString& input, int&) const override
     {
         return schema::textLength(input) <= m_limit ? Acceptable : Invalid;
@@ -239,16 +242,20 @@ private:
 
 void limitLength(QLineEdit* edit, int characters)
 {
-    auto* limit = edit->findChild<CharacterLimit*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* limit = qobject_cast<const CharacterLimit*>(edit->validator());
+    if (limit && limit->limit() == characters)
+        return; // as it is: the common case, at every move to another record
+    limit = edit->findChild<CharacterLimit*>(QString(), Qt::FindDirectChildrenOnly);
     if (characters <= 0) {
         if (edit->validator() == limit)
             edit->setValidator(nullptr);
         return;
     }
-    if (!limit)
-        limit = new CharacterLimit(characters, edit);
-    limit->setLimit(characters);
-    edit->setValidator(limit);
+    auto* own = const_cast<CharacterLimit*>(limit);
+    if (!own)
+        own = new CharacterLimit(characters, edit);
+    own->setLimit(characters);
+    edit->setValidator(own);
 }
 
 void setReadOnlyColour(QWidget* control, const QColor& colour)
@@ -258,3 +265,5 @@ void setReadOnlyColour(QWidget* control, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     control->setPalette(palette);
 }
+
+#include "DataControls.moc"
