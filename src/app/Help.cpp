@@ -102,15 +102,16 @@ void placeBeside(QWidget* help, const QWidget* host)
     const int right = area.right() - frame.right();
     const int left = frame.left() - area.left();
     constexpr int kNarrowest = 380;
-    QSize size = help->size().boundedTo(area.size());
+    constexpr int kFrame = 40; // room for the window's frame and title, not known before it is shown
+    QSize size = help->size().boundedTo(area.size() - QSize(kFrame, kFrame));
     const int room = std::max(left, right);
     if (room >= kNarrowest)
-        size.setWidth(std::min(size.width(), room));
+        size.setWidth(std::min(size.width(), room - 8)); // the frame takes a little too
     help->resize(size);
     int x = right >= left ? frame.right() + 1 : frame.left() - size.width();
     if (room < kNarrowest)
         x = std::max(area.left(), area.right() + 1 - size.width());
-    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height() - kFrame));
     help->move(x, y);
 }
 

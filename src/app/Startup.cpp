@@ -6,6 +6,7 @@
 #include "app/Notice.h"
 #include "app/TfrmSplash.h"
 #include "core/Settings.h"
+#include "data/Database.h"
 #include "data/SessionRegistry.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"
@@ -27,8 +28,10 @@ int runQuarrinVozi(int argc, char* argv[])
     // 2. The inventory this copy works on for its whole life; register this copy with its
     // other users before any table opens.
     guarded([] {
-        SetOpenedInventory(GetDataDirectory());
-        registerSession(DefaultNetFileDir());
+        const QString directory = GetDataDirectory();
+        SetOpenedInventory(directory);
+        if (databaseExists(directory)) // a folder without an inventory gets nothing of ours
+            registerSession(DefaultNetFileDir());
     });
 
     // 3. The splash window, visible while the rest loads; message boxes are never under it.

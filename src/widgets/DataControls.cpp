@@ -45,7 +45,12 @@ private:
             if (auto* box = qobject_cast<DateBox*>(m_control))
                 m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [this, box](Dataset&) { flushDate(box); });
             if (auto* box = qobject_cast<VendorBox*>(m_control))
-                m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [box](Dataset&) { box->commitTyped(); });
+                m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [this, box](Dataset&) {
+                    if (!box->commitTyped())
+                        throw AppError(QStringLiteral("No vendor is named '%1'. Choose one from the list for %2, or "
+                                                      "empty the box for none.")
+                                           .arg(box->currentText().trimmed(), caption()));
+                });
         }
         load();
     }
@@ -77,7 +82,8 @@ private:
             connect(date, &DateBox::dateChanged, this,
                 [this](const QDate& d) { write(d.isValid() ? QVariant(d) : QVariant()); });
             connect(date, &DateBox::invalidDate, this, [this](const QString& text) {
-                ShowErrorBox(QStringLiteral("'%1' is not a valid date for %2.").arg(text, caption()));
+                ShowErrorBox(QStringLiteral("'%1' is not a valid date for %2; the date is left as it was.")
+                                 .arg(text, caption()));
                 load();
             });
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {

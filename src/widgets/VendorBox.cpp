@@ -48,10 +48,10 @@ void VendorBox::focusInEvent(QFocusEvent* event)
         QMetaObject::invokeMethod(lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
-void VendorBox::commitTyped()
+bool VendorBox::commitTyped()
 {
     if (m_filling || !isEditable())
-        return;
+        return true;
     const QString text = currentText().trimmed();
     // The vendor of that name, else the first whose name begins with what was typed.
     int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
@@ -63,8 +63,10 @@ void VendorBox::commitTyped()
     } else if (text.isEmpty()) {
         setCurrentIndex(-1);
         report(-1);
+    } else {
+        return false; // text that names no vendor is left for the user to correct; the key is unchanged
     }
-    // Text that names no vendor is left for the user to correct; the key is unchanged.
+    return true;
 }
 
 void VendorBox::report(int id)

@@ -27,8 +27,9 @@ public:
     bool acceptsTyping() const { return isEditable(); }
 
     // Takes what was typed as the user's choice (the vendor of that name, else the first
-    // whose name begins with it; empty means none), as leaving the box does.
-    void commitTyped();
+    // whose name begins with it; empty means none), as leaving the box does. False when the
+    // text names no vendor.
+    bool commitTyped();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

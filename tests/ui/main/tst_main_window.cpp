@@ -321,6 +321,15 @@ private Q_SLOTS:
         QCOMPARE(vendor->text(), QString());
         module->tblComputers->refresh();
         QCOMPARE(vendor->text(), QString()); // and it stays so
+        // A name that is no vendor's is refused, not dropped.
+        seams::ScopedRecorder seam;
+        QTest::keyClicks(vendor, QStringLiteral("Zzz Nobody"));
+        control<QAction>(window, "dxBarDBNavPost")->trigger();
+        QCOMPARE(seam->errors.size(), 1);
+        QVERIFY2(
+            seam->errors[0].startsWith(QStringLiteral("No vendor is named 'Zzz Nobody'")), qPrintable(seam->errors[0]));
+        QCOMPARE(module->tblComputers->state(), DatasetState::Edit);
+        control<QAction>(window, "dxBarDBNavCancel")->trigger();
     }
 
     void aStartOnAnIncompleteInventoryShowsOneErrorAndEmptyLists_data()
