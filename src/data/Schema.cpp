@@ -139,10 +139,11 @@ QString fieldCaption(const TableDef& table, const QString& fieldName)
 {
     if (fieldName == QLatin1String("ID") && table.name() == QLatin1String("Service"))
         return QStringLiteral("Service Reference");
+    if (fieldName == QLatin1String("Purchase Date")) // so captioned for machines only
+        return table.name() == QLatin1String("Computers") ? QStringLiteral("Date Purchased") : fieldName;
     static const std::pair<const char*, const char*> captions[] = {
         {"ProductName", "Product"},
         {"Location", "Office/Location"},
-        {"Purchase Date", "Date Purchased"},
         {"Platform", "Platforms"},
         {"Repair Date", "Completion Date"},
         {"Done", "Completed"},

@@ -693,7 +693,7 @@ TEST_F(KeeperTest, BadValuesAreRefusedAndWriteNothing)
         {"medium of blank kind", storeValid<TSoftwareMedium>([](TSoftwareMedium& m) { m.Media = " "; }),
             "New software medium: Media must have a value."},
         {"purchase date not a number", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = nan; }),
-            "New part: Date Purchased is not a valid date; dates run from 1 January 1900 to 31 December 9999."},
+            "New part: Purchase Date is not a valid date; dates run from 1 January 1900 to 31 December 9999."},
         {"next service infinitely far", storeValid<TComputer>([=](TComputer& m) { m.NextService = infinity; }),
             "New machine: Next Service is not a valid date"},
         {"service date far beyond any calendar", storeValid<TServiceLog>([](TServiceLog& l) { l.ServiceDate = 1e300; }),
@@ -703,14 +703,14 @@ TEST_F(KeeperTest, BadValuesAreRefusedAndWriteNothing)
         {"the zero date of a fresh record", storeValid<TComputer>([](TComputer& m) { m.PurchaseDate = 0.0; }),
             "New machine: Date Purchased is not a valid date"},
         {"a date after 9999", storeValid<TPart>([=](TPart& p) { p.PurchaseDate = lastDay + 1.0; }),
-            "New part: Date Purchased is not a valid date"},
+            "New part: Purchase Date is not a valid date"},
         {"a date in a new machine's part", storeValid<TComputer>([=](TComputer& m) {
              auto* part = new TPart;
              fillValid(*part);
              part->PurchaseDate = -infinity;
              m.Parts.Add(part);
          }),
-            "New part: Date Purchased is not a valid date"},
+            "New part: Purchase Date is not a valid date"},
     };
     for (const auto& c : refused) {
         const QString message = refusal(c.call);
