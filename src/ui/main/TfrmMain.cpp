@@ -136,8 +136,10 @@ void TfrmMain::setUpBars()
     for (QAction* pending : {ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct,
              ui->dxBarButtonPrint, ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService, ui->btnMovePart,
              ui->btnServiceComplete, ui->actExport, ui->actTemplateDesk, ui->actReportLoom, ui->RepairDatabases1,
-             ui->dxBarButtonTalvork})
+             ui->dxBarButtonTalvork}) {
         pending->setEnabled(false);
+        pending->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
+    }
 
     const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
         {ui->dxBarButtonNew, &TfrmMain::dxBarButtonNewClick},
