@@ -360,17 +360,19 @@ void TfrmMain::definePages()
     using Shown = PageSpec::Shown;
     m_pages = {
         {m->srcComputers, 0, {m->tblComputers, m->tblComponents, m->tblInstallations}, {m->tblComputers}, {},
-            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print, nullptr,
+            &TfrmMain::btnDeleteComputerClick},
         // Parts installed or created elsewhere leave or join the list: it is read afresh.
         {m->srcParts, 1, {m->qryParts}, {}, {m->qryParts},
-            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print | Shown::MovePart},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print | Shown::MovePart, nullptr,
+            &TfrmMain::btnDeletePartClick},
         {m->srcProducts, 2, {m->tblProducts, m->tblMedia}, {m->tblProducts}, {},
             Shown::Service | Shown::NewButton | Shown::Print},
         {m->srcVendors, 4, {m->tblVendors, m->tblVendorList}, {m->tblVendors}, {}, Shown::NewButton | Shown::Print,
             &TfrmMain::btnNewVendorClick, &TfrmMain::btnDeletevendorClick},
         // "Choose Template..." stays as the previous page left it.
         {m->srcService, 5, {m->tblInService}, {m->tblInService}, {m->qryServiceCheck, m->qryServiceDue},
-            Shown::ServiceComplete | Shown::KeepChooseTemplate},
+            Shown::ServiceComplete | Shown::KeepChooseTemplate, nullptr, &TfrmMain::btnDeleteServicingClick},
     };
 }
 
@@ -493,13 +495,18 @@ void TfrmMain::dxBarBDBNavRefreshClick()
     Dataset* d = m_navigatorSource ? m_navigatorSource->dataset() : nullptr;
     if (!d)
         return;
-    const PageSpec& page = currentPage();
-    if (std::find(page.reopened.begin(), page.reopened.end(), d) != page.reopened.end()) {
-        d->close();
-        d->open();
-    } else {
-        d->refresh();
-    }
+    reread(d);
+}
+
+void TfrmMain::reread(Dataset* list)
+{
+    for (const PageSpec& page : m_pages)
+        if (std::find(page.reopened.begin(), page.reopened.end(), list) != page.reopened.end()) {
+            list->close();
+            list->open();
+            return;
+        }
+    list->refresh();
 }
 
 void TfrmMain::tabServicingResize()

@@ -47,7 +47,10 @@ public:
     void dxBarButtonNewClick();
     void dxBarButtonDeleteClick();
     void btnNewVendorClick();
+    void btnDeleteComputerClick();
+    void btnDeletePartClick();
     void btnDeletevendorClick();
+    void btnDeleteServicingClick();
     void EditVendor();
     void EmailVendor();
 
@@ -90,6 +93,13 @@ private:
         void (TfrmMain::*deleteCommand)() = nullptr;
     };
     void definePages();
+    // The steps of every delete command: the empty-list notice (if any), the confirmation,
+    // the store call (its library loaded before the row's pending edit is dropped), and the
+    // list brought up to date.
+    void deleteCurrent(Dataset* list, const QString& kind, const QString& emptyNotice,
+        const std::function<std::function<void(qint32)>()>& loadDelete);
+    // Re-reads a list as switching to its page does.
+    void reread(Dataset* list);
     const PageSpec& currentPage() const;
     std::vector<PageSpec> m_pages;
 

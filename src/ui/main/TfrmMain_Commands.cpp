@@ -27,22 +27,46 @@ void TfrmMain::btnNewVendorClick()
     m_module->tblVendors->refresh();
 }
 
+void TfrmMain::deleteCurrent(Dataset* list, const QString& kind, const QString& emptyNotice,
+    const std::function<std::function<void(qint32)>()>& loadDelete)
+{
+    list->requireOpen();
+    if (list->isEmpty()) {
+        if (!emptyNotice.isEmpty())
+            ShowNotice(emptyNotice, false);
+    } else if (ShowNotice(QStringLiteral("This operation cannot be undone. Are you sure you want to delete this %1?")
+                              .arg(kind),
+                   true) != 2) {
+        const qint32 key = list->value(QStringLiteral("ID")).toInt();
+        // The library is loaded first: if it cannot be, the changes typed into the row stay.
+        const std::function<void(qint32)> remove = loadDelete();
+        list->cancel(); // changes typed into a record being deleted are moot
+        remove(key);
+    }
+    reread(list);
+}
+
+void TfrmMain::btnDeleteComputerClick()
+{
+    ui->pgComputerDetails->setCurrentIndex(0); // "Details"
+    deleteCurrent(m_module->tblComputers, QStringLiteral("computer"), {}, [] { return store::DeleteComputer(); });
+}
+
+void TfrmMain::btnDeletePartClick()
+{
+    deleteCurrent(m_module->qryParts, QStringLiteral("component"), {}, [] { return store::DeletePart(); });
+}
+
 void TfrmMain::btnDeletevendorClick()
 {
-    Table* vendors = m_module->tblVendors;
-    vendors->requireOpen();
-    if (vendors->isEmpty()) {
-        ShowNotice(QStringLiteral("You must select a vendor to delete."), false);
-    } else if (ShowNotice(
-                   QStringLiteral("This operation cannot be undone. Are you sure you want to delete this vendor?"),
-                   true) != 2) {
-        const qint32 key = vendors->value(QStringLiteral("ID")).toInt();
-        // The library is loaded first: if it cannot be, the changes typed into the row stay.
-        auto deleteVendor = store::DeleteVendor();
-        vendors->cancel(); // changes typed into a vendor being deleted are moot
-        deleteVendor(key);
-    }
-    vendors->refresh();
+    deleteCurrent(m_module->tblVendors, QStringLiteral("vendor"), QStringLiteral("You must select a vendor to delete."),
+        [] { return store::DeleteVendor(); });
+}
+
+void TfrmMain::btnDeleteServicingClick()
+{
+    deleteCurrent(m_module->tblInService, QStringLiteral("service log"),
+        QStringLiteral("You must select a service log to delete first."), [] { return store::DeleteServiceLog(); });
 }
 
 void TfrmMain::EditVendor()

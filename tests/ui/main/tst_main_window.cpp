@@ -426,6 +426,45 @@ private Q_SLOTS:
         }
     }
 
+    void deleteOnMachinesSparePartsAndServicing_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("stored"); // counts the record to delete
+        QTest::newRow("machine") << 0 << "computer"
+                                 << "SELECT count(*) FROM Computers WHERE ID = 1";
+        QTest::newRow("spare part") << 1 << "component"
+                                    << "SELECT count(*) FROM Components WHERE ID = 2";
+        QTest::newRow("service log") << 4 << "service log"
+                                     << "SELECT count(*) FROM Service WHERE ID = 1";
+    }
+    void deleteOnMachinesSparePartsAndServicing()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, kind);
+        QFETCH(QString, stored);
+        clickSideBar(page);
+        QAction* del = control<QAction>(window, "dxBarButtonDelete");
+        QVERIFY(del->isEnabled());
+        seams::ScopedRecorder seam;
+        seam.answerNextNotice(2); // Cancel: nothing goes
+        del->trigger();
+        QCOMPARE(seam->notices.last(),
+            QStringLiteral("This operation cannot be undone. Are you sure you want to delete this %1?").arg(kind));
+        QCOMPARE(inventory->scalar(stored).toInt(), 1);
+        seam.answerNextNotice(1);
+        del->trigger();
+        QCOMPARE(inventory->scalar(stored).toInt(), 0);
+        QVERIFY(seam->errors.isEmpty());
+        QCOMPARE(window->navigatorSource()->dataset()->rowCount(), page == 0 ? 2 : 0); // the list follows
+        if (page == 0) // the machine's component went back on the shelf
+            QCOMPARE(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), -1);
+        if (page == 4) { // an empty list of service logs says so
+            del->trigger();
+            QCOMPARE(seam->notices.last(), QStringLiteral("You must select a service log to delete first."));
+        }
+    }
+
     void servicingListsShareTheWidth_data()
     {
         QTest::addColumn<int>("pageWidth");
