@@ -129,6 +129,15 @@ QString EditionName()
     return QStringLiteral("Vozi");
 }
 
+QString GetWebSite()
+{
+    const auto settings = openSettings();
+    if (!settingsReadable(*settings))
+        return QLatin1String(kDefaultWebSite);
+    const QString address = settings->value(QStringLiteral("Web Site")).toString().trimmed();
+    return address.isEmpty() ? QLatin1String(kDefaultWebSite) : address;
+}
+
 QString DefaultNetFileDir()
 {
     return QDir(InventoryDirectory()).filePath(QStringLiteral(".users")) + u'/';

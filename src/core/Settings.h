@@ -37,6 +37,10 @@ int GetRefreshRate();
 
 QString EditionName();
 
+// The maker's web site, opened from the Help menu: "Web Site", or our address when absent.
+inline constexpr const char* kDefaultWebSite = "https://www.talvork.example/quarrin-vozi/";
+QString GetWebSite();
+
 // The folder in which running copies register themselves (the data directory's ".users/").
 QString DefaultNetFileDir();
 

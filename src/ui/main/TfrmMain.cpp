@@ -133,10 +133,22 @@ void TfrmMain::setUpBars()
     setContextMenuPolicy(Qt::NoContextMenu); // the bar layout is fixed
 
     // Commands whose windows are not part of the program yet stay unavailable.
-    for (QAction* pending : {ui->dxBarButtonChooseTemplate, ui->btnNewComputer, ui->btnNewPart, ui->btnNewProduct,
-             ui->dxBarButtonPrint, ui->dxBarButtonPreview, ui->dxBarButtonFind, ui->dxBarButtonService, ui->btnMovePart,
-             ui->btnServiceComplete, ui->actExport, ui->actTemplateDesk, ui->actReportLoom, ui->RepairDatabases1,
-             ui->dxBarButtonTalvork}) {
+    for (QAction* pending : {
+             ui->dxBarButtonChooseTemplate,
+             ui->btnNewComputer,
+             ui->btnNewPart,
+             ui->btnNewProduct,
+             ui->dxBarButtonPrint,
+             ui->dxBarButtonPreview,
+             ui->dxBarButtonFind,
+             ui->dxBarButtonService,
+             ui->btnMovePart,
+             ui->btnServiceComplete,
+             ui->actExport,
+             ui->actTemplateDesk,
+             ui->actReportLoom,
+             ui->RepairDatabases1,
+         }) {
         pending->setEnabled(false);
         pending->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
     }
@@ -153,6 +165,8 @@ void TfrmMain::setUpBars()
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
+    connect(
+        ui->dxBarButtonTalvork, &QAction::triggered, this, [this] { guarded([this] { dxBarButtonTalvorkClick(); }); });
     connect(ui->Contents1, &QAction::triggered, this, [this] { guarded([this] { Contents1Click(); }); });
     connect(
         ui->dxBarBDBNavRefresh, &QAction::triggered, this, [this] { guarded([this] { dxBarBDBNavRefreshClick(); }); });

@@ -53,6 +53,7 @@ public:
     void btnDeleteServicingClick();
     void EditVendor();
     void EmailVendor();
+    void dxBarButtonTalvorkClick();
 
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }

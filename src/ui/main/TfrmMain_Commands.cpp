@@ -3,6 +3,7 @@
 #include "ui/main/TfrmMain.h"
 
 #include "app/Notice.h"
+#include "core/Settings.h"
 #include "data/TmodMain.h"
 #include "records/StoreCalls.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
@@ -77,6 +78,13 @@ void TfrmMain::EditVendor()
     // What was typed into the page is saved first, so the dialog starts from it.
     vendors->checkBrowseMode();
     ShowEditVendorDialog(this, vendors->value(QStringLiteral("ID")).toInt());
+}
+
+void TfrmMain::dxBarButtonTalvorkClick()
+{
+    const QString address = GetWebSite();
+    if (!OpenUrl(address))
+        ShowNotice(QStringLiteral("No web browser is set up on this computer to open %1.").arg(address), false);
 }
 
 void TfrmMain::EmailVendor()

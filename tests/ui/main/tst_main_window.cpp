@@ -3,6 +3,7 @@
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
 #include "ui/main/TfrmMain.h"
@@ -463,6 +464,19 @@ private Q_SLOTS:
             del->trigger();
             QCOMPARE(seam->notices.last(), QStringLiteral("You must select a service log to delete first."));
         }
+    }
+
+    void theHelpMenuOpensTheMakersWebSite()
+    {
+        seams::ScopedRecorder seam;
+        QAction* web = control<QAction>(window, "dxBarButtonTalvork");
+        QVERIFY(web->isEnabled());
+        web->trigger();
+        TestEnvironment::writeSetting(QStringLiteral("Web Site"), QStringLiteral("https://intranet.example/it/"));
+        web->trigger();
+        QCOMPARE(seam->openedUrls,
+            (QStringList{QLatin1String(kDefaultWebSite), QStringLiteral("https://intranet.example/it/")}));
+        TestEnvironment::removeSetting(QStringLiteral("Web Site"));
     }
 
     void servicingListsShareTheWidth_data()
