@@ -821,13 +821,15 @@ std::function<void()> Dataset::writeEdit(Connection& db)
         QSqlQuery exists = db.run(
             QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(schema::quoted(m_table->name()), key), {*m_editKey});
         const bool gone = !exists.next();
-        raise(gone ? QStringLiteral("%1 was deleted by another user while you were editing it. Your changes were "
-                                    "not saved; cancel them to go on.")
-                         .arg(currentRecordName())
-                   : QStringLiteral("%1 was changed by another user while you were editing it. Your changes were not "
-                                    "saved, so nothing of theirs was overwritten; cancel to see the record as it is "
-                                    "now, then make your changes again.")
-                         .arg(currentRecordName()));
+        throw ConflictError(gone
+                ? QStringLiteral("%1 was deleted by another user while you were editing it. Your changes were "
+                                 "not saved; cancel them to go on.")
+                      .arg(currentRecordName())
+                : QStringLiteral("%1 was changed by another user while you were editing it. Your changes were not "
+                                 "saved, so nothing of theirs was overwritten; cancel to see the record as it is "
+                                 "now, then make your changes again.")
+                      .arg(currentRecordName()),
+            gone);
     }
     const qint64 written = *m_editKey;
     return [this, written, changed] {

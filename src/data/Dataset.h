@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppError.h"
 #include "data/Schema.h"
 
 #include <QObject>
@@ -16,6 +17,17 @@ class Connection;
 class Dataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A post refused because another user changed (or deleted) the row while it was edited:
+// nothing of theirs was overwritten, and the edit is still open.
+class ConflictError : public AppError {
+public:
+    ConflictError(const QString& message, bool deleted) : AppError(message), m_deleted(deleted) { }
+    bool rowDeleted() const { return m_deleted; }
+
+private:
+    bool m_deleted;
+};
 
 enum class FieldKind { Data, Lookup, Calculated };
 

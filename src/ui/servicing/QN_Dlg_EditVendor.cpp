@@ -54,7 +54,29 @@ void TfrmEditVendor::btnOKClick()
     }
     for (const auto& [field, text] : controls.texts())
         tblVendors->setValue(field, text);
-    tblVendors->post(); // a refused post leaves the dialog open in edit state
+    try {
+        tblVendors->post(); // a refused post leaves the dialog open in edit state
+    } catch (const ConflictError& e) {
+        // Another user changed or deleted the vendor meanwhile: nothing of theirs was
+        // overwritten. Offer their version here, or keep what was typed on screen.
+        const int key = tblVendors->value(QStringLiteral("ID")).toInt();
+        if (e.rowDeleted()) {
+            ShowNotice(QStringLiteral("This vendor was deleted by another user while you were editing it, so your "
+                                      "changes could not be saved."),
+                false);
+            btnCancelClick();
+            return;
+        }
+        if (ShowNotice(QStringLiteral("This vendor was changed by another user while you were editing it, so your "
+                                      "changes were not saved and nothing of theirs was overwritten.\n\nClick OK to "
+                                      "show their version here (what you typed is replaced), or Cancel to keep what "
+                                      "you typed on screen."),
+                true) != 2) {
+            tblVendors->cancel();
+            loadVendor(key);
+        }
+        return;
+    }
     accept();
 }
 

@@ -204,15 +204,42 @@ private Q_SLOTS:
         QCOMPARE((*seam)->notices, QStringList{QStringLiteral("You must enter an organisation for the vendor.")});
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Edit);
 
-        control<QLineEdit>(&dialog, "ebOrganisation")->setText(QStringLiteral("Beacon Group"));
-        sql("UPDATE Vendors SET Phone = 'theirs' WHERE ID = 2"); // another user, meanwhile
+        // Another user changes the vendor meanwhile: nothing of theirs is overwritten, and the
+        // user chooses to keep what was typed on screen (Cancel) or to see their version (OK).
+        QLineEdit* organisation = control<QLineEdit>(&dialog, "ebOrganisation");
+        organisation->setText(QStringLiteral("Beacon Group"));
+        sql("UPDATE Vendors SET Phone = 'theirs' WHERE ID = 2");
+        seam->answerNextNotice(2);
         guarded([&] { dialog.btnOKClick(); });
-        QCOMPARE((*seam)->errors.size(), 1);
-        QVERIFY((*seam)->errors[0].contains(QStringLiteral("changed by another user")));
+        QVERIFY((*seam)->errors.isEmpty());
+        QVERIFY((*seam)->notices.last().contains(QStringLiteral("changed by another user")));
+        QCOMPARE(organisation->text(), QStringLiteral("Beacon Group"));
         QCOMPARE(dialog.tblVendors->state(), DatasetState::Edit);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(scalar("SELECT Organisation || '/' || Phone FROM Vendors WHERE ID = 2").toString(),
             QStringLiteral("Beacon IT/theirs"));
+        seam->answerNextNotice(1);
+        guarded([&] { dialog.btnOKClick(); });
+        QCOMPARE(organisation->text(), QStringLiteral("Beacon IT"));
+        QCOMPARE(control<QLineEdit>(&dialog, "ebPhone")->text(), QStringLiteral("theirs"));
+        organisation->setText(QStringLiteral("Beacon Group"));
+        guarded([&] { dialog.btnOKClick(); }); // now over what they saved
+        QVERIFY((*seam)->errors.isEmpty());
+        QCOMPARE(scalar("SELECT Organisation || '/' || Phone FROM Vendors WHERE ID = 2").toString(),
+            QStringLiteral("Beacon Group/theirs"));
+    }
+
+    void editVendorOfAVendorDeletedMeanwhileSaysSoAndCloses()
+    {
+        TfrmEditVendor dialog;
+        dialog.loadVendor(2);
+        control<QLineEdit>(&dialog, "ebPhone")->setText(QStringLiteral("555-9"));
+        sql("DELETE FROM Vendors WHERE ID = 2");
+        guarded([&] { dialog.btnOKClick(); });
+        QVERIFY((*seam)->errors.isEmpty());
+        QVERIFY((*seam)->notices.last().contains(QStringLiteral("deleted by another user")));
+        QCOMPARE(dialog.tblVendors->state(), DatasetState::Browse);
+        QCOMPARE(scalar("SELECT count(*) FROM Vendors WHERE ID = 2").toInt(), 0);
     }
 
     void editingAVendorThatIsGoneShowsAnError()
