@@ -733,12 +733,8 @@ void Dataset::edit()
         if (!sameRaw(seen[c], (*fresh)[c]))
             differing << c;
     if (!differing.isEmpty()) {
-        if (rowWritten(*key, false, false, differing))
-            Q_EMIT rowsReset();
-        if (const int row = rowOfKey(*key); row >= 0)
-            m_current = row;
+        rereadRow(*key, differing);
         forgetShownRow();
-        Q_EMIT rowChanged(m_current);
         Q_EMIT currentChanged();
         raise(QStringLiteral("%1 was changed by another user after it was shown to you. It now shows their "
                              "changes; please make your change again.")
@@ -833,13 +829,7 @@ std::function<void()> Dataset::writeEdit(Connection& db)
     }
     const qint64 written = *m_editKey;
     return [this, written, changed] {
-        if (rowWritten(written, false, false, changed))
-            Q_EMIT rowsReset();
-        else
-            Q_EMIT rowChanged(m_current);
-        const int row = rowOfKey(written);
-        if (row >= 0)
-            m_current = row;
+        rereadRow(written, changed);
         announceWrite(written);
     };
 }
@@ -855,10 +845,7 @@ std::function<void()> Dataset::writeInsert(Connection& db)
     if (const int keyCol = keyColumn(); keyCol >= 0)
         m_buffer[keyCol] = key;
     return [this, key] {
-        QVector<int> all;
-        for (int c = 0; c < columnNames().size(); ++c)
-            all << c;
-        rowWritten(key, true, false, all);
+        rowWritten(key, true, false, {});
         Q_EMIT rowsReset();
         const int row = rowOfKey(key);
         if (row >= 0)
@@ -931,23 +918,27 @@ void Dataset::cancel()
     m_modified = false;
     setState(DatasetState::Browse);
     // The row is shown as it is stored now: after a refused post that is the other user's version.
-    bool relisted = false;
     if (key) {
         try {
-            relisted = rowWritten(*key, false, false, {});
+            rereadRow(*key, {});
         } catch (const std::exception&) {
             forgetRow(*key); // read again when next shown
         }
-        if (const int row = rowOfKey(*key); row >= 0)
-            m_current = row;
     }
-    if (relisted)
-        Q_EMIT rowsReset();
-    else if (key)
-        Q_EMIT rowChanged(m_current);
     forgetShownRow();
     Q_EMIT currentChanged();
     run(DatasetEvent::AfterCancel);
+}
+
+void Dataset::rereadRow(qint64 key, const QVector<int>& changed)
+{
+    const bool relisted = rowWritten(key, false, false, changed);
+    if (const int row = rowOfKey(key); row >= 0)
+        m_current = row;
+    if (relisted)
+        Q_EMIT rowsReset();
+    else
+        Q_EMIT rowChanged(m_current);
 }
 
 void Dataset::writeTogether(const std::function<void()>& work)

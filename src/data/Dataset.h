@@ -293,6 +293,9 @@ private:
     std::function<void()> writeInsert(Connection& db);
     void finishPost(const std::function<void()>& apply);
     void finishDelete(qint64 key);
+    // Reads one row again after it changed (in the columns given; none: not known), keeps
+    // it current where it now stands in the list, and tells the views.
+    void rereadRow(qint64 key, const QVector<int>& changed);
 };
 
 QString stateName(DatasetState state);
