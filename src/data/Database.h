@@ -117,7 +117,6 @@ public:
     // Runs an action once the write in progress is settled, telling whether it was committed
     // or rolled back (at once, as committed, outside a write).
     void whenSettled(std::function<void(bool committed)> action);
-    bool inWrite() const { return m_depth > 0; }
     // Why this connection may only read; empty when it may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
     // How often a write found the database busy and tried again, in this process so far.
@@ -127,7 +126,6 @@ public:
     // commits by other connections, and the local counter this connection's own writes.
     qint64 dataVersion() const;
     quint64 localChanges() const { return m_localChanges; }
-    void noteLocalChange() { ++m_localChanges; }
 
     // Runs one statement without parameters; raises AppError naming the statement on failure.
     void exec(const QString& sql) const;

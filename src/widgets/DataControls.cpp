@@ -34,7 +34,7 @@ private:
     {
         if (m_dataset)
             disconnect(m_dataset, nullptr, this, nullptr);
-        // A date box hands over what is typed before a post; the handler goes with this link.
+        // A date or vendor box hands over what is typed before a post; the handler goes with this link.
         m_handover.reset();
         m_handover = std::make_unique<QObject>();
         m_dataset = m_source->dataset();
