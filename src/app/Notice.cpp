@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -120,4 +122,15 @@ bool OpenUrl(const QString& url)
         return true;
     }
     return QDesktopServices::openUrl(QUrl(url));
+}
+
+bool StartProgram(const QString& baseName)
+{
+    seams::Recorder& seam = seams::recorder();
+    if (seam.active) {
+        seam.startedPrograms << baseName;
+        return true;
+    }
+    const QString directory = QCoreApplication::applicationDirPath();
+    return QProcess::startDetached(QDir(directory).filePath(baseName), {}, directory);
 }

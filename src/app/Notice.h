@@ -31,3 +31,7 @@ QString exceptionMessage(const std::exception_ptr& error);
 
 // Opens a URL (web address or mailto:) with the desktop.
 bool OpenUrl(const QString& url);
+
+// Starts one of the program's companion programs, by its base name, from the program's
+// directory and with that directory as its working directory; false when it could not start.
+bool StartProgram(const QString& baseName);

@@ -15,6 +15,7 @@ struct Recorder {
     QStringList notices; // texts of every notice shown
     QStringList errors; // texts of every error box shown
     QStringList openedUrls; // URLs handed to the desktop
+    QStringList startedPrograms; // companion programs started, by base name
     QList<int> helpContexts; // help context numbers requested
 };
 
