@@ -72,7 +72,8 @@ const std::vector<TableDef>& tables()
             {primary(), {"Computer", {2}}}},
         {"InstalledSoftware.DB", "DBWINUS0",
             {autoinc("ID", false), longint("ComputerID"), longint("ProductID"), memo("Notes", 240)},
-            {primary(), {"Computer", {2}}}},
+            {primary(), {"Computer", {2}}},
+            {{"Product", {3}}}}, // licence figures count installations per product
         {"Service.DB", "ascii",
             {autoinc("ID", true), longint("ComputerID"), longint("ItemID"), longint("SoftwareID"), date("Service Date"),
                 date("Repair Date"), longint("VendorID", true), alpha("Technician", 50), memo("Details", 1),
@@ -298,7 +299,9 @@ QStringList sqliteCreateStatements(const TableDef& table)
     QStringList statements{
         QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(table.name()), columns.join(QStringLiteral(",\n  ")))};
 
-    for (const IndexDef& index : table.indexes) {
+    std::vector<IndexDef> indexes = table.indexes;
+    indexes.insert(indexes.end(), table.queryIndexes.begin(), table.queryIndexes.end());
+    for (const IndexDef& index : indexes) {
         // A one-field primary index on the autoincrement key is the table's own row key.
         if (index.isPrimary() && index.keyFields.size() == 1)
             continue;

@@ -41,6 +41,9 @@ struct TableDef {
     const char* languageDriver;
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes; // primary first, then the named indexes in declared order
+    // Indexes the program adds for its own queries (never primary); they are not part of the
+    // table's structure as the repair library describes it.
+    std::vector<IndexDef> queryIndexes = {};
 
     // Table name in SQL: the file name without its extension ("Computers").
     QString name() const;

@@ -74,6 +74,8 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
         {"Machine", "Name", "list of machines due for servicing"});
     qryParts = declare(query(QStringLiteral("Select * from Components where ComputerID<0"), "Components", true),
         "qryParts", srcParts, "srcParts", Member::Guarded, {"Spare part", "Description", "spare parts list"});
+    qryCompliance = declare(query(complianceQuery(), "SoftwareProducts", false), "qryCompliance", srcCompliance,
+        "srcCompliance", Member::Reopened, {"Software product", "ProductName", "licence figures"});
     // Master links: components and installations follow the machine, media the product.
     tblComponents->setMaster(tblComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
     tblMedia->setMaster(tblProducts, QStringLiteral("ProductID"), QStringLiteral("ProductID"));
@@ -81,6 +83,11 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     tblInService->setFilter(QStringLiteral("NOT coalesce(\"Done\", 0)"));
 
     using F = FieldSpec;
+    tblProducts->setFields({F::data("ProductID"), F::data("Publisher"), F::data("ProductName", true),
+        F::data("Version"), F::data("Platform"), F::data("Notes"),
+        F::lookup("LicencesOwned", "ProductID", qryCompliance, "ProductID", "LicencesOwned"),
+        F::lookup("Installations", "ProductID", qryCompliance, "ProductID", "Installations"),
+        F::lookup("LicencesSpare", "ProductID", qryCompliance, "ProductID", "LicencesSpare")});
     tblComputers->setFields(
         {F::data("ID"), F::data("Name", true), F::data("Description"), F::data("Serial Number"), F::data("Location"),
             F::data("Desk/User"), F::data("VendorID"), F::data("Make"), F::data("Model"), F::data("Purchase Date"),
@@ -130,6 +137,17 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
     connect(RefreshTimer, &QTimer::timeout, this, &TmodMain::RefreshTimerTimer);
 }
 
+void TmodMain::setShortOfLicencesOnly(bool only)
+{
+    // The same figures as the grouped query, for the products being listed.
+    tblProducts->setFilter(only ? QStringLiteral(
+                                      "(SELECT count(*) FROM \"InstalledSoftware\" i WHERE i.\"ProductID\" = "
+                                      "\"SoftwareProducts\".\"ProductID\") > coalesce((SELECT sum(m.\"Licenses\") FROM "
+                                      "\"SoftwareMedia\" m WHERE m.\"ProductID\" = \"SoftwareProducts\".\"ProductID\"), 0)")
+                                : QString());
+    tblProducts->setFiltered(only);
+}
+
 TmodMain::~TmodMain()
 {
     RefreshTimer->stop();
@@ -156,6 +174,18 @@ std::vector<Dataset*> TmodMain::tables() const
         if (member.flags & Member::Table)
             result.push_back(member.dataset);
     return result;
+}
+
+QString TmodMain::complianceQuery()
+{
+    return QStringLiteral(
+        "SELECT p.\"ProductID\", coalesce(m.owned, 0) AS \"LicencesOwned\", coalesce(i.installed, 0) AS "
+        "\"Installations\", coalesce(m.owned, 0) - coalesce(i.installed, 0) AS \"LicencesSpare\"\n"
+        "FROM \"SoftwareProducts\" p\n"
+        "LEFT JOIN (SELECT \"ProductID\", sum(\"Licenses\") AS owned FROM \"SoftwareMedia\" GROUP BY \"ProductID\") m "
+        "ON m.\"ProductID\" = p.\"ProductID\"\n"
+        "LEFT JOIN (SELECT \"ProductID\", count(*) AS installed FROM \"InstalledSoftware\" GROUP BY \"ProductID\") i "
+        "ON i.\"ProductID\" = p.\"ProductID\"");
 }
 
 void TmodMain::modMainCreate()

@@ -31,12 +31,16 @@ public:
     static constexpr int kMinRefreshInterval = 1000;
     static constexpr int kMaxRefreshInterval = 24 * 60 * 60 * 1000;
     static int refreshInterval(int rate);
+    // The grouped query of the licence figures of every product.
+    static QString complianceQuery();
 
     // One tick of the refresh timer.
     void RefreshTimerTimer();
     // The refresh guards: the timer is off while a table of the module is edited or closed.
     void DisableRefresh(Dataset& sender);
     void EnableRefresh(Dataset& sender);
+    // Lists only the software products installed more often than they are licensed, or all.
+    void setShortOfLicencesOnly(bool only);
     // Sets "Today" before the service-due query opens.
     void qryServiceDueBeforeOpen(Dataset& sender);
 
@@ -66,6 +70,9 @@ public:
     Query* qryServiceCheck;
     Query* qryServiceDue;
     Query* qryParts;
+    // Per software product: the licences its media carry, its installations, and the licences
+    // to spare (negative when it is installed more often than licensed); read by one grouped query.
+    Query* qryCompliance;
 
     DataSource* srcItems;
     DataSource* srcProducts;
@@ -79,6 +86,7 @@ public:
     DataSource* srcServiceDue;
     DataSource* srcServiceCheck;
     DataSource* srcVendorList;
+    DataSource* srcCompliance;
 
     QTimer* RefreshTimer;
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSpinBox>
 #include <QValidator>
 #include <memory>
 #include <utility>
@@ -89,6 +90,11 @@ private:
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
             connect(vendor, &VendorBox::vendorChosen, this, [this](int id) { write(id); });
             connect(vendor, &VendorBox::edited, this, [this] { guarded([this] { beginEdit(); }); });
+        } else if (auto* spin = qobject_cast<QSpinBox*>(m_control)) {
+            connect(spin, &QSpinBox::valueChanged, this, [this](int value) {
+                if (!m_loading)
+                    write(value);
+            });
         } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
             connect(combo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
                 if (!m_loading)
@@ -193,6 +199,15 @@ private:
         } else if (auto* vendor = qobject_cast<VendorBox*>(m_control)) {
             vendor->setVendorId(value.isNull() ? -1 : value.toInt());
             vendor->setEnabled(!readOnly && m_dataset && m_dataset->isActive());
+        } else if (auto* spin = qobject_cast<QSpinBox*>(m_control)) {
+            // A stored number beyond the box's range widens it rather than being changed by showing it.
+            const int number = value.toInt();
+            if (number < spin->minimum())
+                spin->setMinimum(number);
+            if (number > spin->maximum())
+                spin->setMaximum(number);
+            spin->setValue(number);
+            spin->setReadOnly(readOnly);
         } else if (auto* combo = qobject_cast<QComboBox*>(m_control)) {
             if (f && combo->lineEdit())
                 limitLength(combo->lineEdit(), f->size);

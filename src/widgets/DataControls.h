@@ -13,7 +13,7 @@ class QWidget;
 // field's value and, where the control can be edited, typing puts the row into edit state
 // and writes into it (saved by the dataset's post). Supported controls: QLineEdit
 // (length limited to the field's size), QPlainTextEdit (memo), QLabel (read-only text),
-// DateBox, VendorBox (on a key field) and an editable QComboBox. The binding lives as
+// DateBox, VendorBox (on a key field), QSpinBox (on a number) and an editable QComboBox. The binding lives as
 // long as the control.
 void bindControl(DataSource* source, QWidget* control, const QString& fieldName);
 // Binds each control to its field.

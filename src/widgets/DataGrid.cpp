@@ -3,6 +3,8 @@
 #include "app/Notice.h"
 #include "data/DataSource.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -82,10 +84,26 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_dataset || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    const GridColumn& column = m_columns[index.column()];
+    if (role == Qt::TextAlignmentRole)
+        return column.number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    const bool styled = role == Qt::ForegroundRole || role == Qt::FontRole;
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && !styled)
         return {};
     try {
-        QString text = m_dataset->textAt(index.row(), m_columns[index.column()].field);
+        QString text = m_dataset->textAt(index.row(), column.field);
+        const bool warned = column.warns && column.warns(text);
+        if (role == Qt::ForegroundRole)
+            return warned ? QVariant(QColor(0xb0, 0x00, 0x00)) : QVariant();
+        if (role == Qt::FontRole) {
+            if (!warned)
+                return {};
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role == Qt::ToolTipRole && warned && column.warning)
+            return column.warning(text);
         if (text.size() > kCellCharacters) // a cell shows one line: laying out more costs time for nothing
             text = text.left(kCellCharacters) + QChar(0x2026);
         if (role == Qt::DisplayRole)

@@ -3,15 +3,21 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 class Dataset;
 class DataSource;
 
-// One column of a grid: a field of the dataset, its caption and width in pixels (0: default).
+// One column of a grid: a field of the dataset, its caption and width in pixels (0: default);
+// a number column is aligned right, and a cell whose text meets `warns` is shown as a warning,
+// with `warning` (given the text) as its hint.
 struct GridColumn {
     QString field;
     QString caption;
     int width = 0;
+    bool number = false;
+    std::function<bool(const QString& text)> warns = {};
+    std::function<QString(const QString& text)> warning = {};
 };
 
 // Feeds a grid from a dataset: one row per dataset row, read only when shown.

@@ -111,6 +111,22 @@ void draw(QPainter& p, Glyph g)
         p.drawLine(QPointF(13, 20), QPointF(20, 27));
         p.drawLine(QPointF(27, 20), QPointF(20, 27));
         break;
+    case Glyph::Move:
+        // A part going from one machine to another.
+        p.drawRect(QRectF(3, 20, 12, 14));
+        p.drawRect(QRectF(25, 20, 12, 14));
+        p.setPen(QPen(kAccent, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawArc(QRectF(9, 6, 22, 22), 30 * 16, 120 * 16);
+        p.drawLine(QPointF(29.5, 11), QPointF(30.5, 17));
+        p.drawLine(QPointF(30.5, 17), QPointF(24.5, 15.5));
+        break;
+    case Glyph::Uninstall:
+        p.drawRect(QRectF(6, 22, 28, 13));
+        p.setPen(QPen(kWarn, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(20, 27), QPointF(20, 4));
+        p.drawLine(QPointF(13, 11), QPointF(20, 4));
+        p.drawLine(QPointF(27, 11), QPointF(20, 4));
+        break;
     case Glyph::Complete: {
         // A job sheet with a tick: the service job is done.
         p.setBrush(QColor(0xf4, 0xf1, 0xe4));

@@ -16,6 +16,8 @@ enum class Glyph {
     Find,
     Service,
     Install,
+    Move,
+    Uninstall,
     Complete,
     Delete,
     First,

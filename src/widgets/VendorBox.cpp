@@ -2,12 +2,48 @@
 
 #include "data/Dataset.h"
 
+#include <QAbstractListModel>
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <vector>
 
-VendorBox::VendorBox(QWidget* parent) : QComboBox(parent)
+// The box's entries: names with their keys, replaced all at once, so that a list of a
+// hundred thousand machines fills in a few milliseconds.
+class KeyedNames : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(const QList<QPair<int, QString>>& entries)
+    {
+        beginResetModel();
+        m_entries.assign(entries.begin(), entries.end());
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_entries.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_entries.size()))
+            return {};
+        const auto& [key, name] = m_entries[std::size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return name;
+        if (role == Qt::UserRole)
+            return key;
+        return {};
+    }
+
+private:
+    std::vector<QPair<int, QString>> m_entries;
+};
+
+VendorBox::VendorBox(QWidget* parent) : QComboBox(parent), m_names(new KeyedNames(this))
 {
+    setModel(m_names);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(16);
     setAcceptsTyping(true);
@@ -46,6 +82,21 @@ void VendorBox::focusInEvent(QFocusEvent* event)
     // adding to it; selected after the click that brought the focus has placed the cursor.
     if (isEditable() && event->reason() != Qt::PopupFocusReason)
         QMetaObject::invokeMethod(lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+void VendorBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!isEditable() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (currentIndex() >= 0) {
+            Q_EMIT edited();
+            setCurrentIndex(-1);
+            report(-1);
+        }
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 bool VendorBox::commitTyped()
@@ -105,9 +156,7 @@ void VendorBox::setVendors(const QList<QPair<int, QString>>& vendors)
 {
     const int keep = vendorId();
     m_filling = true;
-    clear();
-    for (const auto& [id, name] : vendors)
-        addItem(name, id);
+    m_names->reset(vendors);
     m_filling = false;
     setVendorId(keep);
 }

@@ -4,11 +4,13 @@
 #include <QPointer>
 
 class Dataset;
+class KeyedNames;
 class QCompleter;
 
 // A drop-down of the vendors by "Organisation" that yields the chosen vendor's "ID".
 // It shows a vendor only when one matches the key; an empty box means -1. Typing
 // searches the list; where typing is not accepted, only a choice from the list counts.
+// It serves any list of records chosen by name, such as the machines a part can move to.
 class VendorBox : public QComboBox {
     Q_OBJECT
 
@@ -33,6 +35,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Without typing, Delete or Backspace empties the box (no vendor).
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     void vendorChosen(int id); // the user chose a vendor, or emptied the box (-1)
@@ -42,6 +46,7 @@ private:
     void reload();
     void report(int id);
 
+    KeyedNames* m_names;
     QPointer<Dataset> m_source;
     QPointer<QCompleter> m_completer;
     bool m_filling = false;

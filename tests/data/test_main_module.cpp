@@ -71,7 +71,8 @@ TEST_F(MainModuleTest, CreationOpensEveryDatasetInOrderAndStartsTheTimer)
     }
     EXPECT_EQ(order,
         (QStringList{"tblItems", "tblProducts", "tblComputers", "tblComponents", "tblMedia", "tblVendors",
-            "tblInstallations", "tblInService", "tblVendorList", "qryServiceCheck", "qryServiceDue", "qryParts"}));
+            "tblInstallations", "tblInService", "tblVendorList", "qryServiceCheck", "qryServiceDue", "qryParts",
+            "qryCompliance"}));
     EXPECT_TRUE(module->RefreshTimer->isActive());
     EXPECT_EQ(module->RefreshTimer->interval(), 4000);
     EXPECT_EQ(module->lastRefresh(), now);

@@ -283,6 +283,8 @@ TEST_F(CreatedDatabase, HasTheNamedIndexesCaseInsensitiveOnText)
             const std::string name = table + "_" + (parts[0].isEmpty() ? "Primary" : parts[0].toStdString());
             wanted[name] = keys + (parts[0].isEmpty() ? " unique" : "");
         }
+        if (table == "InstalledSoftware") // the program's own index for counting installations per product
+            wanted["InstalledSoftware_Product"] = "ProductID/BINARY";
         EXPECT_EQ(actual, wanted);
     }
 }

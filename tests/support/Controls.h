@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QByteArray>
+#include <QItemSelectionModel>
 #include <QObject>
 #include <memory>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -19,4 +22,12 @@ template <typename T> T* control(const QObject* form, const char* name)
 template <typename T, typename F> T* control(const std::unique_ptr<F>& form, const char* name)
 {
     return control<T>(form.get(), name);
+}
+
+// Selects rows of a list, as a user's clicks with Ctrl held would.
+inline void selectRows(QAbstractItemView* list, std::initializer_list<int> rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
 }

@@ -8,17 +8,38 @@
 #include "app/TfrmAbout.h"
 #include "app/TfrmSplash.h"
 #include "core/Settings.h"
+#include "data/Table.h"
 #include "data/TmodMain.h"
+#include "ui/machines/QN_dlg_MoveComponent.h"
+#include "records/InventoryObjects.h"
+#include "records/InventoryObjects.h"
+#include "ui/machines/QN_Dlg_EditComputer.h"
+#include "ui/machines/QN_Dlg_NewComputer.h"
+#include "ui/machines/QN_dlg_EditPart.h"
+#include "ui/machines/QN_dlg_NewPart.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/servicenook/TfrmServiceHistory.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
+#include "ui/servicing/QN_dlg_EditService.h"
+#include "ui/servicing/QN_dlg_NewService.h"
+#include "ui/servicing/QN_dlg_ServicingComplete.h"
+#include "ui/software/QN_Dlg_EditInstallation.h"
+#include "ui/software/QN_Dlg_EditMedia.h"
+#include "ui/software/QN_Dlg_EditProduct.h"
+#include "ui/software/QN_Dlg_NewMedia.h"
+#include "ui/software/QN_Dlg_NewProduct.h"
+#include "ui/software/QN_dlg_SelectID.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -101,6 +122,22 @@ int main(int argc, char* argv[])
             }
         }
 
+        // The components page of the first machine, and the move dialog of its first component.
+        window.resize(1000, 680);
+        window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(0));
+        window.findChild<QTabWidget*>(QStringLiteral("pgComputerDetails"))->setCurrentIndex(1);
+        QApplication::processEvents();
+        ok = save(&window, outDir, QStringLiteral("main-machines-components")) && ok;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("pgComputerDetails"))->setCurrentIndex(0);
+        TfrmMoveComponent move;
+        guarded([&] {
+            if (module.tblComponents->isActive() && !module.tblComponents->isEmpty())
+                move.listDestinations(module.tblComponents->value(QStringLiteral("ID")).toInt(),
+                    module.tblComputers->value(QStringLiteral("ID")).toInt());
+        });
+        ok = save(&move, outDir, QStringLiteral("QN_dlg_MoveComponent")) && ok;
+
         // The dialogs, over the same inventory.
         TfrmNewVendor newVendor;
         ok = save(&newVendor, outDir, QStringLiteral("QN_Dlg_NewVendor")) && ok;
@@ -109,6 +146,115 @@ int main(int argc, char* argv[])
             guarded([&] { editVendor.loadVendor(module.tblVendors->value(QStringLiteral("ID")).toInt()); });
         ok = save(&editVendor, outDir, QStringLiteral("QN_Dlg_EditVendor")) && ok;
         editVendor.tblVendors->cancel();
+
+        // The service-log dialogs, on the first open log of the Servicing page (a fitted
+        // component names both its machine and itself where the inventory has one).
+        {
+            int logKey = -1;
+            int computerId = -1, itemId = -1, softwareId = -1;
+            guarded([&] {
+                Table* logs = module.tblInService;
+                if (!logs->isActive() || logs->isEmpty())
+                    return;
+                logs->first();
+                logKey = logs->value(QStringLiteral("ID")).toInt();
+                for (int row = 0; row < std::min(logs->rowCount(), 200); ++row)
+                    if (logs->valueAt(row, QStringLiteral("ComputerID")).toInt() >= 0 &&
+                        logs->valueAt(row, QStringLiteral("ItemID")).toInt() >= 0) {
+                        logKey = logs->valueAt(row, QStringLiteral("ID")).toInt();
+                        break;
+                    }
+                logs->locate(QStringLiteral("ID"), logKey);
+                computerId = logs->value(QStringLiteral("ComputerID")).toInt();
+                itemId = logs->value(QStringLiteral("ItemID")).toInt();
+                softwareId = logs->value(QStringLiteral("SoftwareID")).toInt();
+            });
+            TServiceLog log;
+            log.ComputerID = computerId;
+            log.ItemID = itemId;
+            log.SoftwareID = softwareId;
+            log.Details.SetText(QStringLiteral("Removed component."));
+            TfrmNewService newService(&log);
+            guarded([&] { newService.loadServiceLog(); });
+            ok = save(&newService, outDir, QStringLiteral("QN_dlg_NewService")) && ok;
+            newService.findChild<QCheckBox*>(QStringLiteral("chkDone"))->setChecked(true);
+            ok = save(&newService, outDir, QStringLiteral("QN_dlg_NewService-completed")) && ok;
+            newService.detachServiceLog();
+            TfrmEditService editService;
+            if (logKey >= 0)
+                guarded([&] { editService.loadService(logKey); });
+            ok = save(&editService, outDir, QStringLiteral("QN_dlg_EditService")) && ok;
+            editService.tblService->cancel();
+            TfrmServiceComplete complete;
+            if (logKey >= 0)
+                guarded([&] { complete.loadService(logKey); });
+            ok = save(&complete, outDir, QStringLiteral("QN_dlg_ServicingComplete")) && ok;
+            complete.tblServiceComplete->cancel();
+        }
+        // The machine and part dialogs: new ones as the "New" commands prepare their records,
+        // edit ones on the first machine and the first part of the inventory.
+        {
+            TComputer computer;
+            computer.VendorID = -1;
+            computer.NextService = kNoDate;
+            computer.PurchaseDate = daysFromDate(QDate::currentDate());
+            TfrmNewComputer newComputer(&computer);
+            ok = save(&newComputer, outDir, QStringLiteral("QN_Dlg_NewComputer")) && ok;
+            TfrmEditComputer editComputer;
+            if (module.tblComputers->isActive() && !module.tblComputers->isEmpty())
+                guarded([&] { editComputer.loadComputer(module.tblComputers->value(QStringLiteral("ID")).toInt()); });
+            ok = save(&editComputer, outDir, QStringLiteral("QN_Dlg_EditComputer")) && ok;
+            editComputer.tblComputers->cancel();
+            TPart part;
+            part.ComputerID = -1;
+            part.VendorID = -1;
+            part.PurchaseDate = daysFromDate(QDate::currentDate());
+            TfrmNewPart newPart(&part);
+            ok = save(&newPart, outDir, QStringLiteral("QN_dlg_NewPart")) && ok;
+            TfrmEditPart editPart;
+            guarded([&] {
+                if (editPart.tblParts->isActive() && !editPart.tblParts->isEmpty()) {
+                    editPart.tblParts->first();
+                    editPart.loadPart(editPart.tblParts->value(QStringLiteral("ID")).toInt());
+                }
+            });
+            ok = save(&editPart, outDir, QStringLiteral("QN_dlg_EditPart")) && ok;
+            editPart.tblParts->cancel();
+        }
+        // The service history (the Servicenook program), at its first size and at its smallest.
+        TfrmServiceHistory history;
+        guarded([&] { history.FormCreate(); });
+        ok = save(&history, outDir, QStringLiteral("Servicenook")) && ok;
+        history.resize(history.minimumSize());
+        ok = save(&history, outDir, QStringLiteral("Servicenook-smallest")) && ok;
+        // The software dialogs, on the first product, medium and installation listed.
+        {
+            TfrmNewProduct newProduct;
+            ok = save(&newProduct, outDir, QStringLiteral("QN_Dlg_NewProduct")) && ok;
+            TfrmEditProduct editProduct;
+            if (module.tblProducts->isActive() && !module.tblProducts->isEmpty())
+                guarded(
+                    [&] { editProduct.loadProduct(module.tblProducts->value(QStringLiteral("ProductID")).toInt()); });
+            ok = save(&editProduct, outDir, QStringLiteral("QN_Dlg_EditProduct")) && ok;
+            editProduct.tblProducts->cancel();
+            TfrmNewMedia newMedia;
+            ok = save(&newMedia, outDir, QStringLiteral("QN_Dlg_NewMedia")) && ok;
+            TfrmEditMedia editMedia;
+            if (module.tblMedia->isActive() && !module.tblMedia->isEmpty())
+                guarded([&] { editMedia.loadMedium(module.tblMedia->value(QStringLiteral("MediaID")).toInt()); });
+            ok = save(&editMedia, outDir, QStringLiteral("QN_Dlg_EditMedia")) && ok;
+            editMedia.tblMedia->cancel();
+            TfrmItemIDSelection selection;
+            guarded([&] { selection.loadProducts(); });
+            ok = save(&selection, outDir, QStringLiteral("QN_dlg_SelectID")) && ok;
+            TfrmEditInstallation editInstallation;
+            if (module.tblInstallations->isActive() && !module.tblInstallations->isEmpty())
+                guarded([&] {
+                    editInstallation.loadInstallation(module.tblInstallations->value(QStringLiteral("ID")).toInt());
+                });
+            ok = save(&editInstallation, outDir, QStringLiteral("QN_Dlg_EditInstallation")) && ok;
+            editInstallation.tblInstallations->cancel();
+        }
     }
 
     ShowHelpContext(130);

@@ -7,11 +7,15 @@
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/TmodMain.h"
+#include "ui/machines/Details_Components.h"
 #include "ui/main/TfrmUpgradeNotice.h"
+#include "ui/software/Details_Installs.h"
+#include "ui/software/Details_Media.h"
 #include "ui_TfrmMain.h"
 #include "widgets/DataControls.h"
 #include "widgets/Icons.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -20,6 +24,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 TfrmMain::TfrmMain(TmodMain* module, QWidget* parent)
@@ -135,15 +140,8 @@ void TfrmMain::setUpBars()
     // Commands whose windows are not part of the program yet stay unavailable.
     for (QAction* pending : {
              ui->dxBarButtonChooseTemplate,
-             ui->btnNewComputer,
-             ui->btnNewPart,
-             ui->btnNewProduct,
              ui->dxBarButtonPrint,
              ui->dxBarButtonPreview,
-             ui->dxBarButtonFind,
-             ui->dxBarButtonService,
-             ui->btnMovePart,
-             ui->btnServiceComplete,
              ui->actExport,
              ui->actTemplateDesk,
              ui->actReportLoom,
@@ -156,12 +154,27 @@ void TfrmMain::setUpBars()
     const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
         {ui->dxBarButtonNew, &TfrmMain::dxBarButtonNewClick},
         {ui->dxBarButtonDelete, &TfrmMain::dxBarButtonDeleteClick},
+        {ui->dxBarButtonService, &TfrmMain::dxBarButtonServiceClick},
+        {ui->dxBarButtonFind, &TfrmMain::dxBarButtonFindClick},
+        {ui->btnNewComputer, &TfrmMain::btnNewComputerClick},
+        {ui->btnNewPart, &TfrmMain::btnNewPartClick},
+        {ui->btnNewProduct, &TfrmMain::btnNewProductClick},
         {ui->btnNewVendor, &TfrmMain::btnNewVendorClick},
+        {ui->btnMovePart, &TfrmMain::btnMovePartClick},
+        {ui->btnServiceComplete, &TfrmMain::btnServiceCompleteClick},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
     connect(ui->btnEmailVendor, &QToolButton::clicked, this, [this] { guarded([this] { EmailVendor(); }); });
-    connect(ui->grdVendor, &DataGrid::rowDoubleClicked, this, [this] { guarded([this] { EditVendor(); }); });
+    const std::pair<DataGrid*, void (TfrmMain::*)()> doubleClicks[] = {
+        {ui->grdComputer, &TfrmMain::EditComputer},
+        {ui->grdPart, &TfrmMain::EditPart},
+        {ui->grdProduct, &TfrmMain::EditProduct},
+        {ui->grdVendor, &TfrmMain::EditVendor},
+        {ui->grdLog, &TfrmMain::EditService},
+    };
+    for (const auto& [grid, handler] : doubleClicks)
+        connect(grid, &DataGrid::rowDoubleClicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
@@ -224,10 +237,32 @@ void TfrmMain::bindPages()
             {ui->PartNotes, "Notes"},
         });
 
+    // Beside each product, its licences: owned (on its media), installations, and to spare.
+    const auto shortOf = [](const QString& text) { return text.toInt() < 0; };
+    const auto shortHint = [](const QString& text) {
+        return QStringLiteral("Installed %1 more time(s) than licensed").arg(-text.toInt());
+    };
     ui->grdProduct->setSource(m->srcProducts,
         {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
             {QStringLiteral("Version"), QStringLiteral("Version"), 70},
-            {QStringLiteral("Platform"), QStringLiteral("Platform"), 55}});
+            {QStringLiteral("Platform"), QStringLiteral("Platform"), 55},
+            {QStringLiteral("LicencesOwned"), QStringLiteral("Licences"), 58, true},
+            {QStringLiteral("Installations"), QStringLiteral("Installed"), 58, true},
+            {QStringLiteral("LicencesSpare"), QStringLiteral("Spare"), 50, true, shortOf, shortHint}});
+    // The list can be narrowed to the products short of licences.
+    auto* shortOnly = new QCheckBox(QStringLiteral("Only products short of licences"));
+    shortOnly->setObjectName(QStringLiteral("chkShortOfLicences"));
+    shortOnly->setToolTip(QStringLiteral("List only the products installed on more machines than their media "
+                                         "have licences for"));
+    auto* productList = new QWidget;
+    auto* productLayout = new QVBoxLayout(productList);
+    productLayout->setContentsMargins(0, 0, 0, 0);
+    productLayout->setSpacing(2);
+    ui->splSoftware->insertWidget(0, productList);
+    productLayout->addWidget(shortOnly);
+    productLayout->addWidget(ui->grdProduct);
+    connect(shortOnly, &QCheckBox::toggled, this,
+        [this](bool only) { guarded([this, only] { m_module->setShortOfLicencesOnly(only); }); });
     bindControls(m->srcProducts,
         {
             {ui->SoftwareName, "ProductName"},
@@ -265,6 +300,10 @@ void TfrmMain::bindPages()
         {ui->ServiceDetails, "Details"},
     };
     for (const auto& [control, field] : service) {
+        // A double click on any detail of the log opens it for editing.
+        QWidget* target = control == ui->ServiceDetails ? ui->ServiceDetails->viewport() : control;
+        target->installEventFilter(this);
+        m_serviceTexts.push_back(target);
         bindControl(m->srcService, control, QLatin1String(field));
         if (control != ui->ServiceDetails)
             setReadOnlyColour(control, control == ui->ServiceReference ? maroon : navy);
@@ -284,7 +323,7 @@ void TfrmMain::bindPages()
 
     // Lists keep their width when the window grows; the details take the rest.
     const std::pair<QSplitter*, int> splitters[] = {
-        {ui->splComputers, 185}, {ui->splParts, 185}, {ui->splSoftware, 265}, {ui->splVendors, 185}, {ui->splLog, 240}};
+        {ui->splComputers, 185}, {ui->splParts, 185}, {ui->splSoftware, 430}, {ui->splVendors, 185}, {ui->splLog, 240}};
     for (const auto& [splitter, width] : splitters) {
         splitter->setStretchFactor(0, 0);
         splitter->setStretchFactor(1, 1);
@@ -374,19 +413,21 @@ void TfrmMain::definePages()
     using Shown = PageSpec::Shown;
     m_pages = {
         {m->srcComputers, 0, {m->tblComputers, m->tblComponents, m->tblInstallations}, {m->tblComputers}, {},
-            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print, nullptr,
-            &TfrmMain::btnDeleteComputerClick},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print, &TfrmMain::btnNewComputerClick,
+            &TfrmMain::btnDeleteComputerClick, &TfrmMain::ServiceComputer},
         // Parts installed or created elsewhere leave or join the list: it is read afresh.
         {m->srcParts, 1, {m->qryParts}, {}, {m->qryParts},
-            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print | Shown::MovePart, nullptr,
-            &TfrmMain::btnDeletePartClick},
+            Shown::ChooseTemplate | Shown::Service | Shown::NewButton | Shown::Print | Shown::MovePart,
+            &TfrmMain::btnNewPartClick, &TfrmMain::btnDeletePartClick, &TfrmMain::ServiceSparePart},
         {m->srcProducts, 2, {m->tblProducts, m->tblMedia}, {m->tblProducts}, {},
-            Shown::Service | Shown::NewButton | Shown::Print},
+            Shown::Service | Shown::NewButton | Shown::Print, &TfrmMain::btnNewProductClick,
+            &TfrmMain::btnDeleteProductClick, &TfrmMain::ServiceSoftwareProduct},
         {m->srcVendors, 4, {m->tblVendors, m->tblVendorList}, {m->tblVendors}, {}, Shown::NewButton | Shown::Print,
             &TfrmMain::btnNewVendorClick, &TfrmMain::btnDeletevendorClick},
-        // "Choose Template..." stays as the previous page left it.
+        // "Choose Template..." stays as the previous page left it; "Find" opens the service history.
         {m->srcService, 5, {m->tblInService}, {m->tblInService}, {m->qryServiceCheck, m->qryServiceDue},
-            Shown::ServiceComplete | Shown::KeepChooseTemplate, nullptr, &TfrmMain::btnDeleteServicingClick},
+            Shown::ServiceComplete | Shown::KeepChooseTemplate, nullptr, &TfrmMain::btnDeleteServicingClick, nullptr,
+            &TfrmMain::startServiceProgram},
     };
 }
 
@@ -433,6 +474,13 @@ void TfrmMain::updateCommands()
     if (auto* button = qobject_cast<QToolButton*>(ui->Standard->widgetForAction(ui->dxBarButtonNew)))
         button->setPopupMode(page.newCommand ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
     ui->dxBarButtonDelete->setEnabled(page.deleteCommand && listOpen);
+    ui->dxBarButtonService->setEnabled(listOpen);
+    ui->btnMovePart->setEnabled(listOpen);
+    ui->btnServiceComplete->setEnabled(listOpen);
+    // Finding records arrives with the find window; the Servicing page's service history is here.
+    ui->dxBarButtonFind->setEnabled(page.findCommand != nullptr);
+    ui->dxBarButtonFind->setStatusTip(page.findCommand ? QStringLiteral("Open the service history of every service log")
+                                                       : QStringLiteral("Not available in this version of Quarrin Vozi yet."));
 }
 
 void TfrmMain::tidyToolbar()
@@ -461,11 +509,26 @@ void TfrmMain::pgComputerDetailsChange()
 {
     // "Hardware Components" (1) and "Installed Software" (2) host embedded pages, each
     // made the first time its tab is shown; "Details" needs nothing.
+    if (ui->pgComputerDetails->currentIndex() == 1 && !m_frmComponents) {
+        m_frmComponents = new TfrmComponents(m_module, ui->tabComponents);
+        ui->layComponentsHost->addWidget(m_frmComponents);
+        m_frmComponents->show();
+    }
+    if (ui->pgComputerDetails->currentIndex() == 2 && !m_frmInstalls) {
+        m_frmInstalls = new TfrmInstalls(m_module, ui->tabSoftwareDetails);
+        ui->laySoftwareHost->addWidget(m_frmInstalls);
+        m_frmInstalls->show();
+    }
 }
 
 void TfrmMain::pgSoftwareDetailsChange()
 {
     // "Media" (1) hosts an embedded page, made the first time its tab is shown.
+    if (ui->pgSoftwareDetails->currentIndex() == 1 && !m_frmMedia) {
+        m_frmMedia = new TfrmMedia(m_module, ui->tabMediaDetails);
+        ui->layMediaHost->addWidget(m_frmMedia);
+        m_frmMedia->show();
+    }
 }
 
 void TfrmMain::setNavigatorSource(DataSource* source)
@@ -534,6 +597,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->tabServicing && event->type() == QEvent::Resize)
         guarded([this] { tabServicingResize(); });
+    if (event->type() == QEvent::MouseButtonDblClick
+        && std::find(m_serviceTexts.begin(), m_serviceTexts.end(), watched) != m_serviceTexts.end()) {
+        guarded([this] { EditService(); });
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -570,6 +638,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         notice.exec();
     }
     m_placement->save();
+    if (m_frmComponents)
+        m_frmComponents->savePlacement();
+    if (m_frmInstalls)
+        m_frmInstalls->savePlacement();
+    if (m_frmMedia)
+        m_frmMedia->savePlacement();
     event->accept();
     Q_EMIT closed();
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,9 @@ class Dataset;
 class FormPlacement;
 class QAction;
 class QListWidgetItem;
+class TfrmComponents;
+class TfrmInstalls;
+class TfrmMedia;
 class TmodMain;
 
 namespace Ui {
@@ -46,11 +50,26 @@ public:
     // Record commands.
     void dxBarButtonNewClick();
     void dxBarButtonDeleteClick();
+    void dxBarButtonServiceClick();
+    void dxBarButtonFindClick();
+    void btnNewComputerClick();
+    void btnNewPartClick();
+    void btnNewProductClick();
     void btnNewVendorClick();
+    void ServiceComputer();
+    void ServiceSparePart();
+    void ServiceSoftwareProduct();
     void btnDeleteComputerClick();
     void btnDeletePartClick();
+    void btnDeleteProductClick();
     void btnDeletevendorClick();
     void btnDeleteServicingClick();
+    void btnMovePartClick();
+    void btnServiceCompleteClick();
+    void EditComputer();
+    void EditPart();
+    void EditProduct();
+    void EditService();
     void EditVendor();
     void EmailVendor();
     void dxBarButtonTalvorkClick();
@@ -92,6 +111,8 @@ private:
         int shown;
         void (TfrmMain::*newCommand)() = nullptr;
         void (TfrmMain::*deleteCommand)() = nullptr;
+        void (TfrmMain::*serviceCommand)() = nullptr;
+        void (TfrmMain::*findCommand)() = nullptr;
     };
     void definePages();
     // The steps of every delete command: the empty-list notice (if any), the confirmation,
@@ -99,6 +120,9 @@ private:
     // list brought up to date.
     void deleteCurrent(Dataset* list, const QString& kind, const QString& emptyNotice,
         const std::function<std::function<void(qint32)>()>& loadDelete);
+    // The key of a list's current row, its pending edit saved first; nullopt on an empty
+    // or unreadable list.
+    std::optional<int> currentKey(Dataset* list, const char* keyField = "ID");
     // Re-reads a list as switching to its page does.
     void reread(Dataset* list);
     const PageSpec& currentPage() const;
@@ -121,5 +145,9 @@ private:
     bool m_shown = false;
     bool m_ending = false; // closing without anyone to answer questions
     std::vector<QIcon> m_newPictures;
-    QPointer<QWidget> m_frmComponents, m_frmInstalls, m_frmMedia;
+    void startServiceProgram();
+    QPointer<TfrmComponents> m_frmComponents;
+    QPointer<TfrmInstalls> m_frmInstalls;
+    QPointer<TfrmMedia> m_frmMedia;
+    std::vector<QObject*> m_serviceTexts; // a double click on any of them edits the log
 };

@@ -6,8 +6,19 @@
 #include "core/Settings.h"
 #include "data/TmodMain.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
+#include "ui/machines/QN_Dlg_EditComputer.h"
+#include "ui/machines/QN_Dlg_NewComputer.h"
+#include "ui/machines/QN_dlg_EditPart.h"
+#include "ui/machines/QN_dlg_MoveComponent.h"
+#include "ui/machines/QN_dlg_NewPart.h"
 #include "ui/servicing/QN_Dlg_EditVendor.h"
+#include "ui/servicing/QN_dlg_EditService.h"
+#include "ui/servicing/QN_dlg_NewService.h"
+#include "ui/servicing/QN_dlg_ServicingComplete.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
+#include "ui/software/QN_Dlg_EditProduct.h"
+#include "ui/software/QN_Dlg_NewProduct.h"
 #include "ui_TfrmMain.h"
 
 void TfrmMain::dxBarButtonNewClick()
@@ -22,6 +33,128 @@ void TfrmMain::dxBarButtonDeleteClick()
         (this->*command)();
 }
 
+void TfrmMain::dxBarButtonServiceClick()
+{
+    if (const auto command = currentPage().serviceCommand)
+        (this->*command)();
+}
+
+void TfrmMain::dxBarButtonFindClick()
+{
+    if (const auto command = currentPage().findCommand)
+        (this->*command)();
+}
+
+void TfrmMain::startServiceProgram()
+{
+    // The service history is a program of its own; one that cannot be started says nothing.
+    StartProgram(QStringLiteral("Servicenook"));
+}
+
+std::optional<int> TfrmMain::currentKey(Dataset* list, const char* keyField)
+{
+    if (!list->isActive() || list->isEmpty())
+        return std::nullopt;
+    // What was typed into the page is saved first, so a dialog or store call starts from it.
+    list->checkBrowseMode();
+    return list->value(QLatin1String(keyField)).toInt();
+}
+
+void TfrmMain::btnNewComputerClick()
+{
+    ui->pgComputerDetails->setCurrentIndex(0); // "Details"
+    {
+        auto computer = std::make_unique<TComputer>();
+        computer->NextService = kNoDate;
+        computer->PurchaseDate = daysFromDate(QDate::currentDate());
+        ShowNewComputerDialog(this, computer.get());
+    }
+    m_module->tblComputers->refresh();
+}
+
+void TfrmMain::btnNewPartClick()
+{
+    {
+        auto part = std::make_unique<TPart>();
+        part->ComputerID = -1; // a spare part
+        part->PurchaseDate = daysFromDate(QDate::currentDate());
+        ShowNewPartDialog(this, part.get());
+    }
+    reread(m_module->qryParts);
+}
+
+void TfrmMain::btnNewProductClick()
+{
+    ui->pgSoftwareDetails->setCurrentIndex(0); // "Product Details"
+    ShowNewProductDialog(this);
+    m_module->tblProducts->refresh();
+}
+
+void TfrmMain::ServiceComputer()
+{
+    ui->pgComputerDetails->setCurrentIndex(0); // "Details"
+    if (const auto machine = currentKey(m_module->tblComputers))
+        NewServiceLog(*machine, -1, -1);
+    m_module->tblInService->refresh();
+}
+
+void TfrmMain::ServiceSparePart()
+{
+    // "Hardware Components" is the tab met on returning to Machines.
+    ui->pgComputerDetails->setCurrentIndex(1);
+    if (const auto part = currentKey(m_module->qryParts))
+        NewServiceLog(-1, *part, -1);
+    m_module->tblInService->refresh();
+}
+
+void TfrmMain::ServiceSoftwareProduct()
+{
+    ui->pgSoftwareDetails->setCurrentIndex(0); // "Product Details"
+    if (const auto product = currentKey(m_module->tblProducts, "ProductID"))
+        NewServiceLog(-1, -1, *product);
+    m_module->tblInService->refresh();
+}
+
+void TfrmMain::btnMovePartClick()
+{
+    ui->pgComputerDetails->setCurrentIndex(1); // "Hardware Components"
+    if (const auto part = currentKey(m_module->qryParts))
+        ShowMoveComponentDialog(this, *part, -1);
+    reread(m_module->qryParts);
+}
+
+void TfrmMain::btnServiceCompleteClick()
+{
+    if (const auto log = currentKey(m_module->tblInService)) {
+        ShowServicingCompleteDialog(this, *log);
+        m_module->tblInService->refresh();
+    }
+}
+
+void TfrmMain::EditComputer()
+{
+    if (const auto machine = currentKey(m_module->tblComputers))
+        ShowEditComputerDialog(this, *machine);
+}
+
+void TfrmMain::EditPart()
+{
+    if (const auto part = currentKey(m_module->qryParts))
+        ShowEditPartDialog(this, *part);
+}
+
+void TfrmMain::EditProduct()
+{
+    if (const auto product = currentKey(m_module->tblProducts, "ProductID"))
+        ShowEditProductDialog(this, *product);
+}
+
+void TfrmMain::EditService()
+{
+    if (const auto log = currentKey(m_module->tblInService))
+        ShowEditServiceDialog(this, *log);
+}
+
 void TfrmMain::btnNewVendorClick()
 {
     ShowNewVendorDialog(this);
@@ -31,19 +164,7 @@ void TfrmMain::btnNewVendorClick()
 void TfrmMain::deleteCurrent(Dataset* list, const QString& kind, const QString& emptyNotice,
     const std::function<std::function<void(qint32)>()>& loadDelete)
 {
-    list->requireOpen();
-    if (list->isEmpty()) {
-        if (!emptyNotice.isEmpty())
-            ShowNotice(emptyNotice, false);
-    } else if (ShowNotice(QStringLiteral("This operation cannot be undone. Are you sure you want to delete this %1?")
-                              .arg(kind),
-                   true) != 2) {
-        const qint32 key = list->value(QStringLiteral("ID")).toInt();
-        // The library is loaded first: if it cannot be, the changes typed into the row stay.
-        const std::function<void(qint32)> remove = loadDelete();
-        list->cancel(); // changes typed into a record being deleted are moot
-        remove(key);
-    }
+    confirmAndDelete(list, kind, emptyNotice, loadDelete);
     reread(list);
 }
 
@@ -56,6 +177,14 @@ void TfrmMain::btnDeleteComputerClick()
 void TfrmMain::btnDeletePartClick()
 {
     deleteCurrent(m_module->qryParts, QStringLiteral("component"), {}, [] { return store::DeletePart(); });
+}
+
+void TfrmMain::btnDeleteProductClick()
+{
+    ui->pgSoftwareDetails->setCurrentIndex(0); // "Product Details"
+    confirmAndDelete(m_module->tblProducts, QStringLiteral("software product"), {},
+        [] { return store::DeleteProduct(); }, QStringLiteral("ProductID"));
+    reread(m_module->tblProducts);
 }
 
 void TfrmMain::btnDeletevendorClick()
@@ -72,12 +201,8 @@ void TfrmMain::btnDeleteServicingClick()
 
 void TfrmMain::EditVendor()
 {
-    Table* vendors = m_module->tblVendors;
-    if (!vendors->isActive() || vendors->isEmpty())
-        return;
-    // What was typed into the page is saved first, so the dialog starts from it.
-    vendors->checkBrowseMode();
-    ShowEditVendorDialog(this, vendors->value(QStringLiteral("ID")).toInt());
+    if (const auto vendor = currentKey(m_module->tblVendors))
+        ShowEditVendorDialog(this, *vendor);
 }
 
 void TfrmMain::dxBarButtonTalvorkClick()
