@@ -69,9 +69,9 @@ void benchReports(const QString& dataDir)
         loadDetailReport(connection, ReportKind::Machine, key);
     const double reading = msSince(timer) / rounds;
     const double anchor = plainReads(dataDir, key, rounds);
-    std::printf("figure report_machine_pdf %.4f ms\nratio %.4f plain_select_of_machine_vendor_parts_installations\n", ours,
+    std::printf("figure report_machine_pdf %.4f ms\nratio %.2f plain_select_of_machine_vendor_parts_installations\n", ours,
         ours / anchor);
-    std::printf("figure report_machine_read %.4f ms\nratio %.4f plain_select_of_machine_vendor_parts_installations\n",
+    std::printf("figure report_machine_read %.4f ms\nratio %.2f plain_select_of_machine_vendor_parts_installations\n",
         reading, reading / anchor);
     std::printf("figure report_machine_pdf_size %.1f KiB\n", QFile(file).size() / 1024.0);
     std::printf("figure report_machine_pdf_pages %d pages\n", pages);

@@ -1,7 +1,9 @@
 #include "Controls.h"
 #include "TestInventory.h"
+#include "app/Help.h"
 #include "app/Seams.h"
 #include "data/Database.h"
+#include "reports/ReportOutput.h"
 #include "ui/reportry/TfrmReportry.h"
 
 #include <QApplication>
@@ -219,6 +221,25 @@ private Q_SLOTS:
         QFile::remove(file);
         window->btnSavePdfClick();
         QVERIFY(!QFile::exists(file));
+    }
+
+    void helpTopicsOfTheWindowAndThePreview()
+    {
+        setHelpFile(QStringLiteral(HELP_SOURCE_DIR));
+        const std::pair<int, const char*> topics[] = {
+            {TfrmReportry::kHelpContext, "/reportry.html"}, {kReportHelpContext, "/detail-reports.html"}};
+        for (const auto& [context, file] : topics) {
+            const QString topic = helpTopicPath(context);
+            QVERIFY2(topic.endsWith(QLatin1String(file)) && QFile::exists(topic), qPrintable(topic));
+        }
+        installHelpKey(); // as the program does at start
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        control<QTableView>(window, "grdRecords")->setFocus();
+        QTest::keyClick(control<QTableView>(window, "grdRecords"), Qt::Key_F1);
+        control<QPushButton>(window, "btnHelp")->click();
+        QCOMPARE(seams::recorder().helpContexts, (QList<int>{TfrmReportry::kHelpContext, TfrmReportry::kHelpContext}));
     }
 
     void programRefusesWhatItCannotUse_data()
