@@ -411,6 +411,11 @@ int paintReports(QPagedPaintDevice& device, const QList<DetailReport>& reports, 
     if (!painter.begin(&device))
         throw AppError(QStringLiteral("The report could not be printed: the printer or file refused it."));
     painter.setRenderHint(QPainter::Antialiasing);
+    // Paper smaller than Letter (A4 chosen in the print dialog) gets the whole page, made smaller.
+    const double fit = std::min({1.0, device.width() / (kWidth * device.logicalDpiX() / 25.4),
+        device.height() / (kHeight * device.logicalDpiY() / 25.4)});
+    if (fit < 0.999)
+        painter.scale(fit, fit);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage())
             throw AppError(QStringLiteral("The report could not be printed: no new page could be started."));

@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QListWidget>
 #include <QPdfWriter>
+#include <QPageLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -280,6 +282,36 @@ private Q_SLOTS:
         QCOMPARE(pages.first().count, pages.size() - 1);
         QVERIFY(textsOf(pages.last()).contains(QStringLiteral("Vendor Details")));
         QVERIFY(!textsOf(pages[1]).contains(QStringLiteral("Machine Details"))); // the title is on the first page only
+    }
+
+    void smallerPaperGetsTheWholeReportMadeSmaller()
+    {
+        // As when A5 is chosen in the print dialog: every word a PDF reader finds lies on the page.
+        const QString file = files.filePath(QStringLiteral("a5.pdf"));
+        {
+            QPdfWriter writer(file);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            QCOMPARE(paintReports(writer, {load(ReportKind::Machine, 1)}, QDateTime::currentDateTime()), 1);
+        }
+        QProcess reader;
+        reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(60000));
+        const QString boxes = QString::fromUtf8(reader.readAllStandardOutput());
+        const QRegularExpression pageSize(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+        const QRegularExpressionMatch page = pageSize.match(boxes);
+        QVERIFY2(page.hasMatch(), qPrintable(boxes.left(400)));
+        const double width = page.captured(1).toDouble();
+        const double height = page.captured(2).toDouble();
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
+        QStringList words;
+        for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+            words << m.captured(5);
+            QVERIFY2(m.captured(3).toDouble() <= width && m.captured(4).toDouble() <= height, qPrintable(m.captured(5)));
+        }
+        for (const char* expected : {"Machine", "ACC-LT-0001", "Model", "980", "Page"})
+            QVERIFY2(words.contains(QLatin1String(expected)), expected);
     }
 
     void savingIntoAFolderThatIsNotThereFailsClearly()
