@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
@@ -78,6 +79,11 @@ TfrmReportry::TfrmReportry(QWidget* parent)
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
+
+    // F5 reads the list again, with the changes made since.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setObjectName(QStringLiteral("scRefresh"));
+    connect(refresh, &QShortcut::activated, this, [this] { guarded([this] { applyFilter(); }); });
 
     chooseFile = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(

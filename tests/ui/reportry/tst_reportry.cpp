@@ -160,6 +160,17 @@ private Q_SLOTS:
         QCOMPARE(seams::recorder().printJobs.size(), 3);
     }
 
+    void f5ReadsTheListAgain()
+    {
+        sql("INSERT INTO Computers (ID, Name) VALUES (9, 'new-one')");
+        QVERIFY(!listedNames().contains(QStringLiteral("new-one")));
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(control<QTableView>(window, "grdRecords"), Qt::Key_F5);
+        QCOMPARE(listedNames(), (QStringList{"acc-lt-01", "ENG-WS-02", "eng-ws-03", "new-one", "spare-pc"}));
+    }
+
     void aRecordDeletedMeanwhileSaysSo()
     {
         choose({0});
