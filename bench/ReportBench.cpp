@@ -2,7 +2,9 @@
 
 #include "data/Database.h"
 #include "reports/ReportRenderer.h"
+#include "ui/reportry/TfrmReportry.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,4 +77,32 @@ void benchReports(const QString& dataDir)
         reading, reading / anchor);
     std::printf("figure report_machine_pdf_size %.1f KiB\n", QFile(file).size() / 1024.0);
     std::printf("figure report_machine_pdf_pages %d pages\n", pages);
+
+    // Reportry opening on every machine of the inventory, and narrowing the list by text.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(databaseFilePath(dataDir)).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const auto plainList = [db](const char* sql) {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                sqlite3_column_text(stmt, c);
+        sqlite3_finalize(stmt);
+        return msSince(clock);
+    };
+    const double listAnchor = plainList(
+        "SELECT c.ID, c.Name, c.Description, c.Location, c.\"Desk/User\", v.Organisation FROM Computers c "
+        "LEFT JOIN Vendors v ON v.ID = c.VendorID ORDER BY c.Name COLLATE NOCASE, c.ID");
+    timer.restart();
+    TfrmReportry window;
+    window.FormCreate();
+    window.show();
+    QCoreApplication::processEvents();
+    const double open = msSince(timer);
+    std::printf("figure open_Reportry_machines %.4f ms\nratio %.2f plain_select_of_the_machine_list\n", open,
+        open / listAnchor);
+    std::printf("figure open_Reportry_machines_listed %d machines\n", window.records()->rowCount());
+    sqlite3_close(db);
 }
