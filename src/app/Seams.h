@@ -17,6 +17,7 @@ struct Recorder {
     QStringList openedUrls; // URLs handed to the desktop
     QStringList startedPrograms; // companion programs started, by base name
     QList<int> helpContexts; // help context numbers requested
+    QStringList printJobs; // reports printed or previewed, drawn into memory instead
 };
 
 // The recorder in use; tests activate it through ScopedRecorder.

@@ -3,17 +3,20 @@
 // between the modes for a shared folder and for one computer's disk.
 
 #include "DemoData.h"
+#include "ReportCommand.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/SessionRegistry.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,7 @@ Commands:
   local DIR      Switch the inventory in DIR to the faster mode for the disk of
                  the one computer that runs every copy of the program.
   datadir        Print the data directory the program uses.
+  report DIR     Write the detail report of a machine, part, product or vendor as PDF.
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
@@ -289,7 +293,13 @@ int runDatadir(const QStringList& args)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports are drawn with fonts, which need Qt's GUI side, though never a display.
+    const bool drawing = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        drawing ? std::unique_ptr<QCoreApplication>(std::make_unique<QGuiApplication>(argc, argv))
+                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
     QCoreApplication::setApplicationName(QLatin1String(kSettingsApplication));
     QStringList args = QCoreApplication::arguments().mid(1);
@@ -303,6 +313,7 @@ int main(int argc, char* argv[])
         {"share", {runShare, kShareHelp}},
         {"local", {runLocal, kLocalHelp}},
         {"datadir", {runDatadir, kDatadirHelp}},
+        {"report", {runReport, kReportHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         if (command == QLatin1String("help") && !args.isEmpty()) {

@@ -30,7 +30,14 @@
 #include "ui/software/QN_Dlg_NewProduct.h"
 #include "ui/software/QN_dlg_SelectID.h"
 
+#include "data/Database.h"
+#include "reports/ReportRenderer.h"
+#include "ui/reportry/TfrmReportry.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
@@ -265,6 +272,62 @@ int main(int argc, char* argv[])
                 });
             ok = save(&editInstallation, outDir, QStringLiteral("QN_Dlg_EditInstallation")) && ok;
             editInstallation.tblInstallations->cancel();
+        }
+        // The detail reports: the first pages as printed, at 100 dots per inch, and the preview
+        // window, on the machine with the most parts, the first part, the product with the most
+        // media and the first vendor; then the report program at its first and smallest sizes.
+        {
+            const struct {
+                ReportKind kind;
+                const char* name;
+                const char* keyQuery;
+            } reports[] = {
+                {ReportKind::Machine, "QN_Rep_ComputerDetails",
+                    "SELECT ComputerID FROM Components WHERE ComputerID >= 0 GROUP BY ComputerID "
+                    "ORDER BY COUNT(*) DESC, ComputerID LIMIT 1"},
+                {ReportKind::Part, "QN_Rep_PartDetails", "SELECT ID FROM Components ORDER BY ID LIMIT 1"},
+                {ReportKind::Product, "QN_Rep_ProductDetails",
+                    "SELECT ProductID FROM SoftwareMedia GROUP BY ProductID ORDER BY COUNT(*) DESC, ProductID LIMIT 1"},
+                {ReportKind::Vendor, "QN_Rep_VendorDetails", "SELECT ID FROM Vendors ORDER BY ID LIMIT 1"},
+            };
+            for (const auto& entry : reports)
+                guarded([&] {
+                    const Connection& connection = Connection::shared(InventoryDirectory());
+                    const QVariantList keys = connection.column(QString::fromLatin1(entry.keyQuery));
+                    const DetailReport report =
+                        loadDetailReport(connection, entry.kind, keys.isEmpty() ? 0 : keys.first().toInt());
+                    const QString name = QString::fromLatin1(entry.name);
+                    QImage sheet(QSize(qRound(reportpage::kWidth / 25.4 * 100), qRound(reportpage::kHeight / 25.4 * 100)),
+                        QImage::Format_RGB32);
+                    sheet.setDotsPerMeterX(3937);
+                    sheet.setDotsPerMeterY(3937);
+                    const QList<ReportPage> pages = layoutReports({report}, sheet, QDateTime::currentDateTime());
+                    for (int i = 0; i < pages.size() && i < 3; ++i) {
+                        sheet.fill(Qt::white);
+                        QPainter painter(&sheet);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        paintReportPage(painter, pages[i], sheet);
+                        painter.end();
+                        const QString file = QDir(outDir).filePath(QStringLiteral("%1-page%2.png").arg(name).arg(i + 1));
+                        const bool saved = sheet.save(file);
+                        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+                        ok = saved && ok;
+                    }
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setFullPage(true);
+                    prepareReportDevice(printer);
+                    QPrintPreviewDialog preview(&printer);
+                    preview.setWindowTitle(report.title);
+                    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                        [&report](QPrinter* target) { paintReports(*target, {report}, QDateTime::currentDateTime()); });
+                    preview.resize(900, 1000);
+                    ok = save(&preview, outDir, name + QStringLiteral("-preview")) && ok;
+                });
+            TfrmReportry reportry;
+            guarded([&] { reportry.FormCreate(); });
+            ok = save(&reportry, outDir, QStringLiteral("Reportry")) && ok;
+            reportry.resize(reportry.minimumSize());
+            ok = save(&reportry, outDir, QStringLiteral("Reportry-smallest")) && ok;
         }
     }
 

@@ -140,11 +140,8 @@ void TfrmMain::setUpBars()
     // Commands whose windows are not part of the program yet stay unavailable.
     for (QAction* pending : {
              ui->dxBarButtonChooseTemplate,
-             ui->dxBarButtonPrint,
-             ui->dxBarButtonPreview,
              ui->actExport,
              ui->actTemplateDesk,
-             ui->actReportLoom,
              ui->RepairDatabases1,
          }) {
         pending->setEnabled(false);
@@ -162,6 +159,9 @@ void TfrmMain::setUpBars()
         {ui->btnNewVendor, &TfrmMain::btnNewVendorClick},
         {ui->btnMovePart, &TfrmMain::btnMovePartClick},
         {ui->btnServiceComplete, &TfrmMain::btnServiceCompleteClick},
+        {ui->dxBarButtonPrint, &TfrmMain::dxBarButtonPrintClick},
+        {ui->dxBarButtonPreview, &TfrmMain::dxBarButtonPreviewClick},
+        {ui->actReportLoom, &TfrmMain::Reportry1Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });

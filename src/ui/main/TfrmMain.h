@@ -73,6 +73,10 @@ public:
     void EditVendor();
     void EmailVendor();
     void dxBarButtonTalvorkClick();
+    // Reports: the current record's detail report to the printer or the preview; the report program.
+    void dxBarButtonPrintClick();
+    void dxBarButtonPreviewClick();
+    void Reportry1Click();
 
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
@@ -146,6 +150,7 @@ private:
     bool m_ending = false; // closing without anyone to answer questions
     std::vector<QIcon> m_newPictures;
     void startServiceProgram();
+    void runPageReport(int destination);
     QPointer<TfrmComponents> m_frmComponents;
     QPointer<TfrmInstalls> m_frmInstalls;
     QPointer<TfrmMedia> m_frmMedia;

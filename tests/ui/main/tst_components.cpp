@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -362,5 +363,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstComponents)
+// Settings and data of its own, so that it never meets the user's or another test's.
+int main(int argc, char** argv)
+{
+    TestEnvironment::install();
+    QApplication app(argc, argv);
+    TstComponents tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_components.moc"

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -189,5 +190,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSoftwarePages)
+// Settings and data of its own, so that it never meets the user's or another test's.
+int main(int argc, char** argv)
+{
+    TestEnvironment::install();
+    QApplication app(argc, argv);
+    TstSoftwarePages tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_software_pages.moc"
