@@ -3,6 +3,7 @@
 // between the modes for a shared folder and for one computer's disk.
 
 #include "DemoData.h"
+#include "ExportCommand.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
@@ -31,6 +32,7 @@ Commands:
   local DIR      Switch the inventory in DIR to the faster mode for the disk of
                  the one computer that runs every copy of the program.
   datadir        Print the data directory the program uses.
+  export DIR     Export the inventory in DIR to a spreadsheet workbook (--xlsx FILE).
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
@@ -303,6 +305,7 @@ int main(int argc, char* argv[])
         {"share", {runShare, kShareHelp}},
         {"local", {runLocal, kLocalHelp}},
         {"datadir", {runDatadir, kDatadirHelp}},
+        {"export", {runExport, kExportHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         if (command == QLatin1String("help") && !args.isEmpty()) {

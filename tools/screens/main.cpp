@@ -38,6 +38,8 @@
 #include <QTabWidget>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "ui/export/TfrmExport.h"
+#include <QElapsedTimer>
 #include <QTextBrowser>
 #include <algorithm>
 #include <cstdio>
@@ -255,6 +257,19 @@ int main(int argc, char* argv[])
             ok = save(&editInstallation, outDir, QStringLiteral("QN_Dlg_EditInstallation")) && ok;
             editInstallation.tblInstallations->cancel();
         }
+    }
+
+    // The export window over the inventory in DATA_DIR, as it stands when the export has ended.
+    {
+        QTemporaryDir exportDir;
+        TfrmExport exporting;
+        exporting.show();
+        exporting.startExport(args[2], exportDir.filePath(QStringLiteral("inventory.xlsx")));
+        QElapsedTimer waited;
+        waited.start();
+        while (exporting.isVisible() && waited.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ok = save(&exporting, outDir, QStringLiteral("TfrmExport")) && ok;
     }
 
     ShowHelpContext(130);

@@ -73,6 +73,8 @@ public:
     void EditVendor();
     void EmailVendor();
     void dxBarButtonTalvorkClick();
+    // "Export": after the user agrees, the whole inventory into a workbook.
+    void ExportToExcel();
 
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
