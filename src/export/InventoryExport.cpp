@@ -1,6 +1,7 @@
 #include "export/InventoryExport.h"
 
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 #include "data/TmodMain.h"
 #include "export/ExportCancelled.h"
 #include "export/ExportedTable.h"
@@ -68,6 +69,9 @@ void InventoryExport::run(const Listener& listener)
 
     // A connection of this thread's own, closed before the run returns.
     Connection db(m_directory, QStringLiteral("qvozi-export-%1").arg(runs.fetchAndAddRelaxed(1)));
+    // Every row is read once: the memory stays small however large the inventory.
+    for (const QString& statement : sqlDialect().singlePassReading())
+        db.exec(statement);
     auto tables = makeTables();
     qint64 total = 0;
     for (auto& table : tables) {

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "ModalDialogs.h"
+#include "data/Database.h"
 #include "TestInventory.h"
 #include "app/Seams.h"
 #include "data/TmodMain.h"
@@ -133,6 +134,23 @@ private Q_SLOTS:
         ExportInventory(nullptr);
         QCOMPARE((*seam)->errors.size(), 1);
         QVERIFY((*seam)->errors.first().startsWith(QStringLiteral("The Vendors could not be read")));
+        QCOMPARE((*seam)->openedUrls.size(), 1);
+    }
+
+    void textTooLongForACellIsCutAndSaid()
+    {
+        inventory->other().run(QStringLiteral("UPDATE Computers SET Notes = ? WHERE ID = 2"),
+            QVariantList{QString(33000, QLatin1Char('n'))});
+        const QString file = target();
+        ModalScript<QFileDialog> files({[file](QFileDialog* dialog) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+        }});
+        ExportInventory(nullptr);
+        QCOMPARE((*seam)->errors, QStringList());
+        QCOMPARE((*seam)->notices,
+            QStringList{QStringLiteral("1 of the exported texts were longer than a spreadsheet cell holds; each was "
+                                       "cut to its first 32,767 characters in the workbook.")});
         QCOMPARE((*seam)->openedUrls.size(), 1);
     }
 

@@ -100,10 +100,16 @@ void TfrmExport::startExport(const QString& dataDirectory, const QString& fileNa
 {
     if (isRunning())
         return;
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
     m_export = std::make_unique<InventoryExport>(dataDirectory, fileName);
     m_failure = nullptr;
     m_error.clear();
     m_readProblems.clear();
+    m_cutCells = 0;
     m_cancelRequested = false;
     m_succeeded = false;
     m_done = 0;
@@ -160,6 +166,7 @@ void TfrmExport::exportFinished()
     m_progressTimer->stop();
     m_worker->wait();
     m_readProblems = m_export->readProblems();
+    m_cutCells = m_export->cutCells();
     if (m_failure) {
         try {
             std::rethrow_exception(m_failure);
@@ -219,12 +226,14 @@ void ExportInventory(QWidget* parent)
     rememberFolder(file);
     QString error;
     QStringList problems;
+    int cutCells = 0;
     bool written = false;
     {
         TfrmExport frmExport(parent);
         written = frmExport.runExport(InventoryDirectory(), file);
         error = frmExport.errorMessage();
         problems = frmExport.readProblems();
+        cutCells = frmExport.cutCells();
     }
     // The window is gone before anything more is said.
     if (!error.isEmpty())
@@ -232,6 +241,11 @@ void ExportInventory(QWidget* parent)
     if (!problems.isEmpty())
         ShowErrorBox(problems.join(QLatin1Char('\n')) +
             QStringLiteral("\n\nThose worksheets were left empty in the workbook."));
+    if (written && cutCells > 0)
+        ShowNotice(QStringLiteral("%1 of the exported texts were longer than a spreadsheet cell holds; each was cut "
+                                  "to its first 32,767 characters in the workbook.")
+                       .arg(cutCells),
+            false);
     if (written && !OpenUrl(QUrl::fromLocalFile(file).toString()))
         ShowNotice(QStringLiteral("The inventory was exported to %1, but no spreadsheet program is set up on this "
                                   "computer to open it.")

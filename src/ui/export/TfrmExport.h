@@ -42,6 +42,8 @@ public:
     const QString& errorMessage() const { return m_error; }
     // Problems met reading tables that were then left empty in the workbook.
     const QStringList& readProblems() const { return m_readProblems; }
+    // Texts cut to the most a cell holds.
+    int cutCells() const { return m_cutCells; }
 
 protected:
     void reject() override; // Escape asks the export to stop
@@ -60,6 +62,7 @@ private:
     std::exception_ptr m_failure;
     QString m_error;
     QStringList m_readProblems;
+    int m_cutCells = 0;
     bool m_cancelRequested = false;
     bool m_succeeded = false;
 };
