@@ -7,6 +7,7 @@
 #include "ui/export/TfrmExport.h"
 #include "ui/main/TfrmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -86,8 +87,10 @@ private Q_SLOTS:
         TfrmMain window(&module);
         window.closeDraw = [] { return 1; };
         ModalScript<QFileDialog> files({[](QFileDialog* dialog) { dialog->reject(); }});
+        QAction* exportCommand = control<QAction>(&window, "actExport");
+        QVERIFY(exportCommand->isEnabled());
         (*seam).answerNextNotice(2);
-        window.ExportToExcel();
+        exportCommand->trigger();
         QCOMPARE((*seam)->notices.size(), 1);
         const QString notice = (*seam)->notices.first();
         QVERIFY(notice.startsWith(QStringLiteral("The export function in Network Quarrin Vozi ")));

@@ -92,15 +92,22 @@ int runExport(const QStringList& args)
     const bool terminal = !quiet && isatty(fileno(stderr));
     InventoryExport job(dir, file);
     InventoryExport::Listener listener;
+    bool progressShown = false; // the progress line is on the terminal
     if (!quiet)
-        listener.log = [](const QString& line) { say(stdout, line + u'\n'); };
+        listener.log = [&progressShown](const QString& line) {
+            if (progressShown)
+                say(stderr, QStringLiteral("\r\x1b[K")); // the log line takes its place
+            progressShown = false;
+            say(stdout, line + u'\n');
+        };
     QElapsedTimer shown;
     shown.start();
     if (terminal)
-        listener.progress = [&shown](qint64 done, qint64 total) {
-            if (shown.elapsed() < 200 && done < total)
+        listener.progress = [&shown, &progressShown](qint64 done, qint64 total) {
+            if (progressShown && shown.elapsed() < 200 && done < total)
                 return;
             shown.restart();
+            progressShown = true;
             const QLocale locale;
             say(stderr,
                 QStringLiteral("\r%1% (%2 of %3 records)  ")
