@@ -260,17 +260,30 @@ TEST_F(ExportTest, FolderThatCannotBeWrittenStopsBeforeAnyTable)
 
 TEST_F(ExportTest, TableThatCannotBeReadKeepsOnlyItsSheetName)
 {
-    sql("DROP TABLE Vendors");
-    InventoryExport job(inventory.path(), target());
-    job.run();
-    ASSERT_EQ(job.readProblems().size(), 1);
-    EXPECT_TRUE(job.readProblems().first().startsWith(QStringLiteral("The Vendors could not be read")))
-        << job.readProblems().first().toStdString();
-    const Workbook book = readWorkbook(target());
-    EXPECT_EQ(book.sheets, kSheets);
-    EXPECT_EQ(book.rowCount("Vendors"), 0);
-    EXPECT_EQ(book.rowCount("Computers"), 4);
-    EXPECT_EQ(book.rowCount("Software Products"), 3);
+    // A missing table empties its own worksheet; missing custom values empty every worksheet,
+    // as each is written together with its custom values.
+    const struct {
+        const char* dropped;
+        QStringList emptySheets;
+    } cases[] = {
+        {"Vendors", {QStringLiteral("Vendors")}},
+        {"CustomValues", kSheets},
+    };
+    for (const auto& c : cases) {
+        TestInventory damaged;
+        damaged.sql(QStringLiteral("INSERT INTO Computers (ID, Name) VALUES (1, 'PC-1')"));
+        damaged.sql(QStringLiteral("INSERT INTO Vendors (ID, Organisation) VALUES (1, 'Harbour')"));
+        damaged.sql(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.dropped)));
+        InventoryExport job(damaged.path(), target());
+        job.run();
+        EXPECT_EQ(job.readProblems().size(), c.emptySheets.size()) << c.dropped;
+        EXPECT_TRUE(job.readProblems().first().startsWith(QStringLiteral("The %1 could not be read").arg(c.emptySheets.first())))
+            << job.readProblems().first().toStdString();
+        const Workbook book = readWorkbook(target());
+        EXPECT_EQ(book.sheets, kSheets);
+        for (const QString& sheet : kSheets)
+            EXPECT_EQ(book.rowCount(sheet) == 0, c.emptySheets.contains(sheet)) << c.dropped << " " << sheet.toStdString();
+    }
 }
 
 TEST_F(ExportTest, TextLongerThanACellHoldsIsCut)

@@ -156,6 +156,11 @@ void TfrmExport::showProgress()
     // The bar counts in thousandths, so that any number of records fits its range.
     ui->prgExport->setRange(0, 1000);
     ui->prgExport->setValue(int(done * 1000 / total));
+    // After the last record the workbook file is compressed and saved, which takes a while.
+    if (done == total && isRunning()) {
+        ui->labProgress->setText(QStringLiteral("Saving the workbook"));
+        return;
+    }
     const QLocale locale;
     ui->labProgress->setText(
         QStringLiteral("%1 of %2 records").arg(locale.toString(done), locale.toString(total)));
