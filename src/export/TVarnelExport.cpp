@@ -99,6 +99,11 @@ void TVarnelExport::OpenWorkbook()
     // chosen name in one step; making that file now finds an unwritable folder before any
     // work is done.
     const QFileInfo target(m_fileName);
+    if (target.isDir()) {
+        disconnect(QStringLiteral("%1 is a folder; the workbook needs a file name.")
+                       .arg(QDir::toNativeSeparators(m_fileName)));
+        return;
+    }
     const QString temp = target.dir().filePath(QStringLiteral(".%1.%2.part")
             .arg(target.fileName())
             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));

@@ -446,6 +446,8 @@ TEST_F(ExportTest, CommandLineRefusesWhatItCannotDo)
         {{QStringLiteral("export"), inventory.path(), QStringLiteral("--xlsx"),
              folder.filePath(QStringLiteral("missing/x.xlsx"))},
             1, "cannot be written in the folder"},
+        {{QStringLiteral("export"), inventory.path(), QStringLiteral("--xlsx"), folder.path()}, 1,
+            "is a folder"},
     };
     for (const auto& c : cases) {
         const ToolRun run = qvozi(c.args);
