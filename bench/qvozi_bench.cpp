@@ -7,6 +7,7 @@
 
 #include "ReportBench.h"
 #include "DemoData.h"
+#include "ExportBench.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
 #include "core/Settings.h"
@@ -688,7 +689,7 @@ int runBenchmark(int argc, char* argv[])
     QTemporaryDir sampleDir;
     const qsizetype dataArg = args.indexOf(QStringLiteral("--data"));
     if (args.contains(QStringLiteral("--help"))) {
-        std::printf("Usage: qvozi-bench [--data DIR]\n");
+        std::printf("Usage: qvozi-bench [--data DIR] [--export-only]\n");
         return 0;
     }
     if (dataArg > 0 && dataArg + 1 < args.size()) {
@@ -704,6 +705,10 @@ int runBenchmark(int argc, char* argv[])
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation, kSettingsApplication);
         settings.setValue(QStringLiteral("Network Directory"), dataDir);
+    }
+    if (args.contains(QStringLiteral("--export-only"))) {
+        benchExport(dataDir);
+        return 0;
     }
     Plain plain(dataDir);
     plainOpenLists(plain); // warm the file cache for both sides alike
@@ -791,6 +796,8 @@ int runBenchmark(int argc, char* argv[])
     benchSoftwareDialogs(dataDir);
     // (e) One machine's detail report as a PDF file.
     benchReports(dataDir);
+    // (e) The whole inventory exported to a workbook.
+    benchExport(dataDir);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The SQL that differs between database engines, in one place: the dataset layer, the data
 // module and the store libraries build their statements from it, so that a second engine
@@ -18,6 +19,9 @@ public:
     virtual QString nullSafeEquals(const QString& column) const = 0;
     // A query of one value that changes whenever another connection commits a change.
     virtual QString changeCounterQuery() const = 0;
+    // Statements that set a connection up to read whole tables once, keeping little in
+    // memory (no memory-mapped file, a small page cache).
+    virtual QStringList singlePassReading() const = 0;
 };
 
 // The dialect of the engine the inventory is kept in.

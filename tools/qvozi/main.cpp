@@ -4,6 +4,7 @@
 
 #include "DemoData.h"
 #include "ReportCommand.h"
+#include "ExportCommand.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
@@ -35,6 +36,7 @@ Commands:
                  the one computer that runs every copy of the program.
   datadir        Print the data directory the program uses.
   report DIR     Write the detail report of a machine, part, product or vendor as PDF.
+  export DIR     Export the inventory in DIR to a spreadsheet workbook (--xlsx FILE).
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
@@ -314,6 +316,7 @@ int main(int argc, char* argv[])
         {"local", {runLocal, kLocalHelp}},
         {"datadir", {runDatadir, kDatadirHelp}},
         {"report", {runReport, kReportHelp}},
+        {"export", {runExport, kExportHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         if (command == QLatin1String("help") && !args.isEmpty()) {

@@ -44,6 +44,9 @@
 #include <QTabWidget>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "ui/export/TfrmExport.h"
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <algorithm>
 #include <cstdio>
@@ -329,6 +332,28 @@ int main(int argc, char* argv[])
             reportry.resize(reportry.minimumSize());
             ok = save(&reportry, outDir, QStringLiteral("Reportry-smallest")) && ok;
         }
+    }
+
+    // The export window over the inventory in DATA_DIR: while it runs (when the inventory is
+    // large enough to catch it half-way) and as it stands when the export has ended.
+    {
+        QTemporaryDir exportDir;
+        TfrmExport exporting;
+        exporting.show();
+        exporting.startExport(args[2], exportDir.filePath(QStringLiteral("inventory.xlsx")));
+        const auto* log = exporting.findChild<QPlainTextEdit*>(QStringLiteral("memStatus"));
+        bool during = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (exporting.isVisible() && waited.elapsed() < 600000) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (!during && exporting.isRunning() && log && log->blockCount() >= 4) {
+                during = true;
+                const QString file = QDir(outDir).filePath(QStringLiteral("TfrmExport-during.png"));
+                std::printf("%s %s\n", exporting.grab().save(file) ? "wrote" : "FAILED", qPrintable(file));
+            }
+        }
+        ok = save(&exporting, outDir, QStringLiteral("TfrmExport")) && ok;
     }
 
     ShowHelpContext(130);

@@ -140,7 +140,6 @@ void TfrmMain::setUpBars()
     // Commands whose windows are not part of the program yet stay unavailable.
     for (QAction* pending : {
              ui->dxBarButtonChooseTemplate,
-             ui->actExport,
              ui->actTemplateDesk,
              ui->RepairDatabases1,
          }) {
@@ -178,6 +177,7 @@ void TfrmMain::setUpBars()
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
+    connect(ui->actExport, &QAction::triggered, this, [this] { guarded([this] { ExportToExcel(); }); });
     connect(
         ui->dxBarButtonTalvork, &QAction::triggered, this, [this] { guarded([this] { dxBarButtonTalvorkClick(); }); });
     connect(ui->Contents1, &QAction::triggered, this, [this] { guarded([this] { Contents1Click(); }); });

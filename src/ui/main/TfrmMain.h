@@ -77,6 +77,8 @@ public:
     void dxBarButtonPrintClick();
     void dxBarButtonPreviewClick();
     void Reportry1Click();
+    // "Export": after the user agrees, the whole inventory into a workbook.
+    void ExportToExcel();
 
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
