@@ -5,6 +5,7 @@
 // "ratio <value/anchor> <anchor name>", the anchor being the same rows read with a plain
 // SELECT through the SQLite C API in the same run.
 
+#include "BenchRepair.h"
 #include "DemoData.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
@@ -788,6 +789,8 @@ int runBenchmark(int argc, char* argv[])
     benchServicenook(dataDir);
     // (d) The software dialogs.
     benchSoftwareDialogs(dataDir);
+    // (e) Checking the whole inventory through the repair library.
+    benchCheck(dataDir);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // between the modes for a shared folder and for one computer's disk.
 
 #include "DemoData.h"
+#include "RepairCommands.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
@@ -31,12 +32,14 @@ Commands:
   local DIR      Switch the inventory in DIR to the faster mode for the disk of
                  the one computer that runs every copy of the program.
   datadir        Print the data directory the program uses.
+  check DIR      Check the inventory in DIR for damage and structure faults; change nothing.
+  repair DIR     Repair the inventory in DIR (while nobody else uses it).
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
 
 Exit codes: 0 success, 1 failure, 2 bad arguments, 3 refused (DIR already holds a
-database, or the inventory is in use).
+database, or the inventory is in use), 4 (check) problems were found.
 )";
 
 const char* const kInitHelp = R"(Usage: qvozi init DIR
@@ -303,6 +306,8 @@ int main(int argc, char* argv[])
         {"share", {runShare, kShareHelp}},
         {"local", {runLocal, kLocalHelp}},
         {"datadir", {runDatadir, kDatadirHelp}},
+        {"check", {runCheck, kCheckHelp}},
+        {"repair", {runRepair, kRepairHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         if (command == QLatin1String("help") && !args.isEmpty()) {

@@ -145,7 +145,6 @@ void TfrmMain::setUpBars()
              ui->actExport,
              ui->actTemplateDesk,
              ui->actReportLoom,
-             ui->RepairDatabases1,
          }) {
         pending->setEnabled(false);
         pending->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
@@ -162,6 +161,7 @@ void TfrmMain::setUpBars()
         {ui->btnNewVendor, &TfrmMain::btnNewVendorClick},
         {ui->btnMovePart, &TfrmMain::btnMovePartClick},
         {ui->btnServiceComplete, &TfrmMain::btnServiceCompleteClick},
+        {ui->RepairDatabases1, &TfrmMain::RepairDatabases1Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
