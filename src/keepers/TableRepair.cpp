@@ -337,9 +337,44 @@ bool keepSequence(Sql& db, const QString& table, qint64 seq)
     return db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, seq});
 }
 
+// Copies every row of a table into another, a slice of keys at a time so that a large
+// table shows its progress.
+bool copyInChunks(Sql& db, const QString& from, const QString& to, const QString& columns, const Report& report)
+{
+    constexpr int kSlice = 20000;
+    qint64 total = 0;
+    if (const auto count = db.rows(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(from))); count && !count->empty())
+        total = count->front()[0].toLongLong();
+    if (total <= kSlice)
+        return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(to), columns, quoted(from)));
+    const QString sliceEnd = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE rowid > ? ORDER BY "
+                                            "rowid LIMIT %2)")
+                                 .arg(quoted(from))
+                                 .arg(kSlice);
+    const QString copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE rowid > ? AND rowid <= ? ORDER "
+                                        "BY rowid")
+                             .arg(quoted(to), columns, quoted(from));
+    qint64 last = std::numeric_limits<qint64>::min();
+    qint64 done = 0;
+    for (;;) {
+        const auto end = db.rows(sliceEnd, {last});
+        if (!end)
+            return false;
+        if (end->empty() || end->front()[0].isNull())
+            return true;
+        const qint64 next = end->front()[0].toLongLong();
+        if (!db.exec(copy, {last, next}))
+            return false;
+        last = next;
+        done = std::min(total, done + kSlice);
+        report.progress(from, done, total);
+    }
+}
+
 // Makes a table anew in its described structure, keeping its rows (and any fields the
 // description lacks, at the end). False, with the table unchanged, when its rows do not fit.
-bool rebuildTable(Sql& db, const schema::TableDef& def, const std::vector<Column>& existing, QString& error)
+bool rebuildTable(
+    Sql& db, const schema::TableDef& def, const std::vector<Column>& existing, QString& error, const Report& report)
 {
     const QString name = def.name();
     const QString rebuilt = name + QStringLiteral("_rebuilt");
@@ -359,9 +394,7 @@ bool rebuildTable(Sql& db, const schema::TableDef& def, const std::vector<Column
         return db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(rebuilt))) &&
             db.exec(QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
                         .arg(quoted(rebuilt), definitions.join(QStringLiteral(",\n  ")))) &&
-            (common.isEmpty() ||
-                db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                            .arg(quoted(rebuilt), common.join(QStringLiteral(", ")), quoted(name)))) &&
+            (common.isEmpty() || copyInChunks(db, name, rebuilt, common.join(QStringLiteral(", ")), report)) &&
             db.exec(QStringLiteral("DROP TABLE %1").arg(quoted(name))) &&
             db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(rebuilt), quoted(name))) &&
             (!seq || keepSequence(db, name, *seq)) && [&] {
@@ -456,7 +489,7 @@ void checkTable(Sql& db, const schema::TableDef& def, const QStringList& damaged
             QString error;
             bool ok = true;
             if (rebuild) {
-                ok = rebuildTable(db, def, *columns, error);
+                ok = rebuildTable(db, def, *columns, error, report);
             } else {
                 ok = inTransaction(db, [&] {
                     for (const schema::FieldDef* field : missing)

@@ -106,6 +106,23 @@ TEST_F(QvoziRepair, RepairIsRefusedWhileAnotherCopyUsesTheInventory)
     EXPECT_EQ(vendorIndexes(), 1);
 }
 
+TEST_F(QvoziRepair, ALargeTableIsRebuiltWithEveryRowShowingItsProgress)
+{
+    exec(dir.path(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
+                     "INSERT INTO Computers (ID, Name, Location) SELECT i, 'machine-' || i, 'room ' || (i % 40) FROM n; "
+                     "ALTER TABLE Computers DROP COLUMN Description");
+    const ToolRun repaired = qvozi({QStringLiteral("repair"), dir.path()});
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.err.contains(QStringLiteral("Computers: 20000 of 45000 rows"))) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.err.contains(QStringLiteral("Computers: 45000 of 45000 rows"))) << repaired.err.toStdString();
+    EXPECT_EQ(number(dir.path(), "SELECT count(*) FROM Computers"), 45000);
+    EXPECT_EQ(number(dir.path(), "SELECT count(*) FROM Computers WHERE Name = 'machine-' || ID AND Location = "
+                                 "'room ' || (ID % 40)"),
+        45000);
+    EXPECT_EQ(number(dir.path(), "SELECT cid FROM pragma_table_info('Computers') WHERE name = 'Description'"), 2);
+    EXPECT_EQ(qvozi({QStringLiteral("check"), dir.path()}).exitCode, 0);
+}
+
 TEST(QvoziRepairArguments, BadArgumentsAndMissingInventories)
 {
     TempDir empty;

@@ -70,7 +70,7 @@ private Q_SLOTS:
         other.start(QStringLiteral("flock"),
             {QStringLiteral("-x"), DefaultNetFileDir() + QStringLiteral("otherhost-4242.lock"), QStringLiteral("cat")});
         QVERIFY(other.waitForStarted());
-        QTRY_COMPARE(CountDatabaseUsers(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(CountDatabaseUsers(), 2, 60000); // once the other program has started
         inventory->sql(QStringLiteral("DROP INDEX Computers_ComputerName"));
 
         QAction* repair = control<QAction>(window, "RepairDatabases1");
