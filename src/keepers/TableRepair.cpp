@@ -699,6 +699,24 @@ RowCopy copyRows(Sql& from, Sql& to, const schema::TableDef& def, const Report& 
     return copy;
 }
 
+// The journal mode the file's header records (its read and write versions: 2 for a
+// write-ahead log, 1 for a rollback journal); where it cannot be read, the mode that suits
+// the folder.
+JournalMode journalModeOfFile(const QString& file, const QString& dataDirectory)
+{
+    QFile database(file);
+    if (database.open(QIODevice::ReadOnly)) {
+        const QByteArray header = database.read(20);
+        if (header.size() == 20 && header.startsWith("SQLite format 3")) {
+            if (header[18] == 2 && header[19] == 2)
+                return JournalMode::WriteAheadLog;
+            if (header[18] == 1 && header[19] == 1)
+                return JournalMode::Rollback;
+        }
+    }
+    return isOnNetworkFileSystem(dataDirectory) ? JournalMode::Rollback : JournalMode::WriteAheadLog;
+}
+
 QString damagedCopyName(const QString& file)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -728,7 +746,7 @@ void rebuildFile(const QString& dataDirectory, const QString& file, std::deque<D
     QFile::remove(fresh);
     QFile::remove(fresh + QStringLiteral("-journal"));
     QFile::remove(fresh + QStringLiteral("-wal"));
-    const JournalMode mode = isOnNetworkFileSystem(dataDirectory) ? JournalMode::Rollback : JournalMode::WriteAheadLog;
+    const JournalMode mode = journalModeOfFile(file, dataDirectory);
     QStringList summary;
     bool built = false;
     int readable = 0; // tables of which anything could be read

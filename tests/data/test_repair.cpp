@@ -438,8 +438,12 @@ TEST_F(RepairTest, ARequiredMarkThatTheRowsBreakIsReportedAndTheTableKept)
     EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
 }
 
-TEST_F(RepairTest, ADamagedPageIsRebuiltFromWhatCanBeReadAndTheDamagedFileKept)
+class DamagedPage : public RepairTest, public testing::WithParamInterface<const char*> { };
+
+TEST_P(DamagedPage, IsRebuiltFromWhatCanBeReadInTheSameModeAndTheDamagedFileKept)
 {
+    const std::string journalMode = GetParam();
+    Sqlite(dir.path()).exec("PRAGMA journal_mode=" + journalMode);
     int pageSize = 0;
     long long page = 0;
     {
@@ -487,7 +491,7 @@ TEST_F(RepairTest, ADamagedPageIsRebuiltFromWhatCanBeReadAndTheDamagedFileKept)
     EXPECT_EQ(db.number("SELECT count(*) FROM Vendors"), 1);
     EXPECT_EQ(db.number("SELECT seq FROM sqlite_sequence WHERE name = 'Vendors'"), 500);
     EXPECT_EQ(db.number("PRAGMA application_id"), kApplicationId);
-    EXPECT_EQ(db.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db.text("PRAGMA journal_mode"), journalMode);
     TempDir fresh;
     createInventory(fresh.path());
     EXPECT_EQ(db.number("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
@@ -501,6 +505,8 @@ TEST_F(RepairTest, ADamagedPageIsRebuiltFromWhatCanBeReadAndTheDamagedFileKept)
     EXPECT_EQ(copy.readAll(), before);
     EXPECT_EQ(check(), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, DamagedPage, testing::Values("wal", "delete"));
 
 TEST_F(RepairTest, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
 {
