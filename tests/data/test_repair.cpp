@@ -438,6 +438,29 @@ TEST_F(RepairTest, ARequiredMarkThatTheRowsBreakIsReportedAndTheTableKept)
     EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
 }
 
+TEST_F(RepairTest, IndexesOutOfStepWithTheirRowsAreMadeAnew)
+{
+    {
+        Sqlite db(dir.path());
+        // Two indexes of the machines exchange their trees: each lists none of the rows it should.
+        db.exec("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master WHERE name IN "
+                "('Computers_Vendor', 'Computers_ComputerName'); PRAGMA writable_schema = ON; "
+                "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE roots.name <> "
+                "sqlite_master.name) WHERE name IN (SELECT name FROM roots); PRAGMA writable_schema = OFF");
+    }
+    ASSERT_NE(integrity(), "ok");
+    const QString found = check();
+    EXPECT_TRUE(found.contains(QStringLiteral("Computers: the index ComputerName does not match the rows.")))
+        << found.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("Computers: the index Vendor does not match the rows.")));
+    EXPECT_NE(integrity(), "ok");
+    EXPECT_TRUE(repair().startsWith(QStringLiteral("Repaired 2 problem(s) in Computers")));
+    EXPECT_EQ(integrity(), "ok");
+    Sqlite db(dir.path());
+    EXPECT_EQ(db.number("SELECT count(*) FROM Computers INDEXED BY Computers_ComputerName WHERE Name = 'bravo'"), 1);
+    EXPECT_EQ(check(), QString());
+}
+
 class DamagedPage : public RepairTest, public testing::WithParamInterface<const char*> { };
 
 TEST_P(DamagedPage, IsRebuiltFromWhatCanBeReadInTheSameModeAndTheDamagedFileKept)
