@@ -8,6 +8,7 @@
 #include "data/DatabaseRepair.h"
 #include "data/TmodMain.h"
 
+#include <QApplication>
 #include <QStatusBar>
 #include <exception>
 
@@ -40,12 +41,14 @@ void TfrmMain::RepairDatabases1Click()
 
     showStage(QStringLiteral("Repairing databases"));
     std::exception_ptr failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor); // the window waits for the library
     try {
         QByteArray directory;
         CheckTables(checkArguments(false, InventoryDirectory(), directory));
     } catch (...) {
         failure = std::current_exception();
     }
+    QApplication::restoreOverrideCursor();
 
     // Whatever the library reported, the lists are opened again: a window without its
     // lists would only show errors until the program is restarted.
