@@ -9,6 +9,7 @@
 #include "ui/main/TfrmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -157,5 +158,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstRepair)
+int main(int argc, char** argv)
+{
+    TestEnvironment::install(); // settings of its own, beside tests running at the same time
+    QApplication app(argc, argv);
+    TstRepair tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_repair.moc"
