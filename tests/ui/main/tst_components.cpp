@@ -17,6 +17,7 @@
 #include "widgets/VendorBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -362,5 +363,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstComponents)
+int main(int argc, char** argv)
+{
+    TestEnvironment::install(); // settings of its own, beside tests running at the same time
+    QApplication app(argc, argv);
+    TstComponents tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_components.moc"

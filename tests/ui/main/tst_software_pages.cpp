@@ -13,6 +13,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListView>
 #include <QListWidget>
@@ -189,5 +190,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSoftwarePages)
+int main(int argc, char** argv)
+{
+    TestEnvironment::install(); // settings of its own, beside tests running at the same time
+    QApplication app(argc, argv);
+    TstSoftwarePages tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_software_pages.moc"
