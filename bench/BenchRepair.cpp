@@ -19,8 +19,7 @@ double plainIntegrityCheck(const QString& dataDir)
     timer.start();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) { }
     sqlite3_finalize(stmt);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     sqlite3_close(db);

@@ -129,8 +129,7 @@ void sendStructure(const schema::TableDef& table)
 }
 
 // One structure procedure per table, made from the table's description.
-template <std::size_t N>
-void structureProcedure()
+template <std::size_t N> void structureProcedure()
 {
     sendStructure(schema::inventoryTables()[N]);
 }
@@ -239,8 +238,7 @@ void CheckTables(std::span<const repair::Element> arguments, const repair::Sessi
                 names.reserve(tables.size());
                 for (std::size_t i = 0; i < tables.size() && i < kStructureProcedures.size(); ++i) {
                     names.push_back(shortText(QByteArray(tables[i].fileName)));
-                    define({addressElement(reinterpret_cast<const void*>(kStructureProcedures[i]),
-                                repair::TagPointer),
+                    define({addressElement(reinterpret_cast<const void*>(kStructureProcedures[i]), repair::TagPointer),
                         addressElement(names.back().data(), repair::TagShortText)});
                 }
                 define({integerElement(repair::kEndList)});

@@ -104,8 +104,7 @@ void readField(const ListReader& list)
                             .arg(QString::fromStdString(list.shortText(1)))
                             .arg(code)};
     }
-    table.def.fields.push_back(
-        {table.keep(list.shortText(1)), schema::FieldType(code), list.integer(4), false});
+    table.def.fields.push_back({table.keep(list.shortText(1)), schema::FieldType(code), list.integer(4), false});
 }
 
 void readIndex(const ListReader& list)
@@ -146,9 +145,10 @@ void checkComplete(const tablerepair::DescribedTable& table, const std::string& 
 {
     const QString name = QString::fromStdString(registeredName);
     if (registeredName != table.def.fileName)
-        throw ListError{QStringLiteral("the structure registered as %1 describes %2")
-                            .arg(name, QLatin1String(table.def.fileName))};
-    if (int(table.def.fields.size()) != table.declaredFields || int(table.def.indexes.size()) != table.declaredIndexes ||
+        throw ListError{
+            QStringLiteral("the structure registered as %1 describes %2").arg(name, QLatin1String(table.def.fileName))};
+    if (int(table.def.fields.size()) != table.declaredFields ||
+        int(table.def.indexes.size()) != table.declaredIndexes ||
         int(table.requiredFields.size()) != table.declaredChecks)
         throw ListError{QStringLiteral("the structure of %1 is incomplete").arg(name)};
     if (table.def.fields.empty() || table.def.indexes.empty() || !table.def.indexes.front().isPrimary())
@@ -163,8 +163,8 @@ void registerTable(const ListReader& list)
     const Element& procedure = list.at(0);
     const std::string name = list.shortText(1);
     if (!procedure.value.address)
-        throw ListError{QStringLiteral("%1 was registered without a structure procedure")
-                            .arg(QString::fromStdString(name))};
+        throw ListError{
+            QStringLiteral("%1 was registered without a structure procedure").arg(QString::fromStdString(name))};
     r.tables.emplace_back();
     r.describing = &r.tables.back();
     try {

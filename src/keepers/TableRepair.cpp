@@ -268,7 +268,8 @@ QString indexStatement(const schema::TableDef& def, const schema::IndexDef& inde
 
 QString indexCaption(const schema::IndexDef& index)
 {
-    return index.isPrimary() ? QStringLiteral("primary index") : QStringLiteral("index %1").arg(QLatin1String(index.name));
+    return index.isPrimary() ? QStringLiteral("primary index")
+                             : QStringLiteral("index %1").arg(QLatin1String(index.name));
 }
 
 // Why an existing index differs from the wanted one; empty when it matches.
@@ -297,8 +298,9 @@ QString indexDifference(Sql& db, const schema::TableDef& def, const schema::Inde
             (!index.isPrimary() && isText(field.type)) ? QStringLiteral("NOCASE") : QStringLiteral("BINARY");
         if (k[4].toString().compare(wantedCollation, Qt::CaseInsensitive) != 0)
             return QStringLiteral("has the wrong collation (%1 instead of %2)")
-                .arg(k[4].toString(), wantedCollation == QLatin1String("NOCASE") ? QStringLiteral("case-insensitive")
-                                                                                  : QStringLiteral("exact"));
+                .arg(k[4].toString(),
+                    wantedCollation == QLatin1String("NOCASE") ? QStringLiteral("case-insensitive")
+                                                               : QStringLiteral("exact"));
         ++position;
     }
     if (position != int(index.keyFields.size()))
@@ -343,7 +345,8 @@ bool copyInChunks(Sql& db, const QString& from, const QString& to, const QString
 {
     constexpr int kSlice = 20000;
     qint64 total = 0;
-    if (const auto count = db.rows(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(from))); count && !count->empty())
+    if (const auto count = db.rows(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(from)));
+        count && !count->empty())
         total = count->front()[0].toLongLong();
     if (total <= kSlice)
         return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(to), columns, quoted(from)));
@@ -506,8 +509,9 @@ void checkTable(Sql& db, const schema::TableDef& def, const QStringList& damaged
                                         rebuild ? QStringLiteral("the table was rebuilt with its rows")
                                                 : QStringLiteral("the missing fields were added")));
             else
-                report.failed(name, QStringLiteral("%1: %2; could not be repaired: %3.")
-                                        .arg(name, faults.join(QStringLiteral(", ")), error));
+                report.failed(name,
+                    QStringLiteral("%1: %2; could not be repaired: %3.")
+                        .arg(name, faults.join(QStringLiteral(", ")), error));
         }
     }
 
@@ -527,9 +531,8 @@ void checkTable(Sql& db, const schema::TableDef& def, const QStringList& damaged
         QString fault;
         if (!existing)
             fault = QStringLiteral("%1: the %2 is missing.").arg(name, indexCaption(index));
-        else if (const QString why =
-                     indexDifference(db, def, index, (*existing)[1].toString(), (*existing)[2].toInt() != 0,
-                         (*existing)[4].toInt() != 0);
+        else if (const QString why = indexDifference(db, def, index, (*existing)[1].toString(),
+                     (*existing)[2].toInt() != 0, (*existing)[4].toInt() != 0);
                  !why.isEmpty())
             fault = QStringLiteral("%1: the %2 %3.").arg(name, indexCaption(index), why);
         else if (damagedIndexes.contains(sqlName, Qt::CaseInsensitive))
@@ -733,9 +736,10 @@ void rebuildFile(const QString& dataDirectory, const QString& file, std::deque<D
     // The damaged file is kept as it is, with its log of recent changes.
     const QString kept = damagedCopyName(file);
     if (!QFile::copy(file, kept)) {
-        report.failed({}, QStringLiteral("The database file is damaged (%1), and no copy of it could be made beside "
-                                         "it, so it was left as it is.")
-                              .arg(damage));
+        report.failed({},
+            QStringLiteral("The database file is damaged (%1), and no copy of it could be made beside "
+                           "it, so it was left as it is.")
+                .arg(damage));
         return;
     }
     if (QFileInfo::exists(file + QStringLiteral("-wal")))
@@ -780,7 +784,8 @@ void rebuildFile(const QString& dataDirectory, const QString& file, std::deque<D
             } else if (!copy.lostRanges.isEmpty() || copy.unwritable > 0) {
                 QString text = QStringLiteral("%1: %2 rows kept").arg(name).arg(copy.rows);
                 if (!copy.lostRanges.isEmpty())
-                    text += QStringLiteral("; rows with %1 could not be read").arg(copy.lostRanges.join(QStringLiteral(", ")));
+                    text += QStringLiteral("; rows with %1 could not be read")
+                                .arg(copy.lostRanges.join(QStringLiteral(", ")));
                 if (copy.unwritable > 0)
                     text += QStringLiteral("; %1 rows held values the table cannot take").arg(copy.unwritable);
                 summary << text + u'.';
@@ -817,13 +822,14 @@ void rebuildFile(const QString& dataDirectory, const QString& file, std::deque<D
         QFile::remove(kept);
         QFile::remove(kept + QStringLiteral("-wal"));
         report.outcome.damagedCopy.clear();
-        report.failed({}, QStringLiteral("The database file is damaged (%1) and could not be rebuilt: %2 The file "
-                                         "was left as it is.")
-                              .arg(damage, summary.join(u' ')));
+        report.failed({},
+            QStringLiteral("The database file is damaged (%1) and could not be rebuilt: %2 The file "
+                           "was left as it is.")
+                .arg(damage, summary.join(u' ')));
         return;
     }
     // The new file takes the place of the damaged one, with its permissions.
-    struct stat old {};
+    struct stat old { };
     if (::stat(QFile::encodeName(file).constData(), &old) == 0) {
         ::chmod(QFile::encodeName(fresh).constData(), old.st_mode & 07777);
         if (::chown(QFile::encodeName(fresh).constData(), uid_t(-1), old.st_gid) != 0) {
@@ -845,16 +851,16 @@ void rebuildFile(const QString& dataDirectory, const QString& file, std::deque<D
 // Index problems that rebuilding the index mends: "row 5 missing from index X" and the like.
 QString damagedIndexName(const QString& line)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:row \\d+ missing from index|wrong # of entries in index|non-unique entry in index) (\\S+)$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?:row \\d+ missing from index|wrong # of entries in index|non-unique entry in index) (\\S+)$"));
     const auto match = pattern.match(line.trimmed());
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
 
-Outcome checkInventory(const QString& dataDirectory, std::deque<DescribedTable>& tables, bool checkOnly,
-    const repair::Session& session)
+Outcome checkInventory(
+    const QString& dataDirectory, std::deque<DescribedTable>& tables, bool checkOnly, const repair::Session& session)
 {
     Outcome outcome;
     const Report report{session, outcome, checkOnly};

@@ -38,7 +38,7 @@ struct Outcome {
 };
 
 // Checks (and unless checkOnly, repairs) the database of the data directory.
-Outcome checkInventory(const QString& dataDirectory, std::deque<DescribedTable>& tables, bool checkOnly,
-    const repair::Session& session);
+Outcome checkInventory(
+    const QString& dataDirectory, std::deque<DescribedTable>& tables, bool checkOnly, const repair::Session& session);
 
 } // namespace tablerepair

@@ -239,8 +239,8 @@ TEST(CheckTables, SaysWhenTheLibraryCannotBeUsed)
         EXPECT_EQ(runCheckTables(false, empty.path()), message) << setting.toStdString();
     }
     // The older library was unloaded again.
-    EXPECT_EQ(dlopen(QFile::encodeName(older + QStringLiteral("/TBLSCN.so")).constData(), RTLD_NOW | RTLD_NOLOAD),
-        nullptr);
+    EXPECT_EQ(
+        dlopen(QFile::encodeName(older + QStringLiteral("/TBLSCN.so")).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(CheckTables, AnEmptyFolderSettingLooksInTheRootThenTheLibrarySearchPath)
@@ -363,21 +363,20 @@ TEST_P(RepairCase, CheckFindsItChangingNothingAndRepairMendsIt)
     EXPECT_EQ(db.number(d.fixed), 1);
     EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
     // Rows and the autoincrement counters are kept.
-    EXPECT_EQ(db.number("SELECT count(*) FROM Vendors WHERE Organisation = 'Harbour Systems' AND Phone = '555-0101'"),
-        1);
+    EXPECT_EQ(
+        db.number("SELECT count(*) FROM Vendors WHERE Organisation = 'Harbour Systems' AND Phone = '555-0101'"), 1);
     EXPECT_EQ(db.number("SELECT count(*) FROM Computers"), 2);
     EXPECT_EQ(db.number("SELECT seq FROM sqlite_sequence WHERE name = 'Vendors'"), 500);
     EXPECT_EQ(check(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, RepairCase,
-    testing::Values(
-        Damage{"DroppedIndex", "DROP INDEX Computers_ComputerName",
-            "SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'", "index ComputerName is missing"},
+    testing::Values(Damage{"DroppedIndex", "DROP INDEX Computers_ComputerName",
+                        "SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'",
+                        "index ComputerName is missing"},
         Damage{"DroppedQueryIndex", "DROP INDEX InstalledSoftware_Product",
             "SELECT count(*) FROM sqlite_master WHERE name = 'InstalledSoftware_Product'", "index Product is missing"},
-        Damage{"WrongCollation",
-            "DROP INDEX Vendors_Vendor; CREATE INDEX Vendors_Vendor ON Vendors (Organisation)",
+        Damage{"WrongCollation", "DROP INDEX Vendors_Vendor; CREATE INDEX Vendors_Vendor ON Vendors (Organisation)",
             "SELECT count(*) FROM pragma_index_xinfo('Vendors_Vendor') WHERE cid >= 0 AND coll = 'NOCASE'",
             "index Vendor has the wrong collation"},
         Damage{"WrongKeyField", "DROP INDEX Computers_Vendor; CREATE INDEX Computers_Vendor ON Computers (Location)",
@@ -475,7 +474,8 @@ TEST_P(DamagedPage, IsRebuiltFromWhatCanBeReadInTheSameModeAndTheDamagedFileKept
                 "INSERT INTO Computers (ID, Name, Description) SELECT i, 'machine-' || i, printf('%.40c', 'd') FROM n");
         pageSize = int(db.number("PRAGMA page_size"));
         // A leaf page in the middle of the machines.
-        const long long leaves = db.number("SELECT count(*) FROM dbstat WHERE name = 'Computers' AND pagetype = 'leaf'");
+        const long long leaves =
+            db.number("SELECT count(*) FROM dbstat WHERE name = 'Computers' AND pagetype = 'leaf'");
         ASSERT_GT(leaves, 10);
         page = db.number("SELECT pageno FROM dbstat WHERE name = 'Computers' AND pagetype = 'leaf' ORDER BY pageno "
                          "LIMIT 1 OFFSET " +

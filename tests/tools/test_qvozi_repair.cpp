@@ -56,7 +56,10 @@ protected:
         ASSERT_EQ(qvozi({QStringLiteral("init"), dir.path()}).exitCode, 0);
         exec(dir.path(), "DROP INDEX Vendors_Vendor");
     }
-    long long vendorIndexes() { return number(dir.path(), "SELECT count(*) FROM sqlite_master WHERE name = 'Vendors_Vendor'"); }
+    long long vendorIndexes()
+    {
+        return number(dir.path(), "SELECT count(*) FROM sqlite_master WHERE name = 'Vendors_Vendor'");
+    }
     TempDir dir;
 };
 
@@ -65,20 +68,22 @@ TEST_F(QvoziRepair, CheckReportsWithoutChangingAndRepairMends)
     ASSERT_EQ(vendorIndexes(), 0);
     const ToolRun checked = qvozi({QStringLiteral("check"), dir.path()});
     EXPECT_EQ(checked.exitCode, 4) << checked.err.toStdString();
-    EXPECT_TRUE(checked.out.contains(QStringLiteral("Vendors: the index Vendor is missing."))) << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("Vendors: the index Vendor is missing.")))
+        << checked.out.toStdString();
     EXPECT_TRUE(checked.out.contains(QStringLiteral("Found 1 problem(s)")));
     EXPECT_EQ(vendorIndexes(), 0);
 
     const ToolRun repaired = qvozi({QStringLiteral("repair"), dir.path()});
     EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
-    EXPECT_TRUE(repaired.out.contains(QStringLiteral("Repaired 1 problem(s) in Vendors"))) << repaired.out.toStdString();
+    EXPECT_TRUE(repaired.out.contains(QStringLiteral("Repaired 1 problem(s) in Vendors")))
+        << repaired.out.toStdString();
     EXPECT_EQ(vendorIndexes(), 1);
 
     const ToolRun again = qvozi({QStringLiteral("check"), dir.path()});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.out.contains(QStringLiteral("All is well")));
-    EXPECT_EQ(qvozi({QStringLiteral("repair"), dir.path()}).out.contains(QStringLiteral("Nothing needed repair")),
-        true);
+    EXPECT_EQ(
+        qvozi({QStringLiteral("repair"), dir.path()}).out.contains(QStringLiteral("Nothing needed repair")), true);
 }
 
 TEST_F(QvoziRepair, RepairIsRefusedWhileAnotherCopyUsesTheInventory)
@@ -108,16 +113,18 @@ TEST_F(QvoziRepair, RepairIsRefusedWhileAnotherCopyUsesTheInventory)
 
 TEST_F(QvoziRepair, ALargeTableIsRebuiltWithEveryRowShowingItsProgress)
 {
-    exec(dir.path(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
-                     "INSERT INTO Computers (ID, Name, Location) SELECT i, 'machine-' || i, 'room ' || (i % 40) FROM n; "
-                     "ALTER TABLE Computers DROP COLUMN Description");
+    exec(dir.path(),
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
+        "INSERT INTO Computers (ID, Name, Location) SELECT i, 'machine-' || i, 'room ' || (i % 40) FROM n; "
+        "ALTER TABLE Computers DROP COLUMN Description");
     const ToolRun repaired = qvozi({QStringLiteral("repair"), dir.path()});
     EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
     EXPECT_TRUE(repaired.err.contains(QStringLiteral("Computers: 20000 of 45000 rows"))) << repaired.err.toStdString();
     EXPECT_TRUE(repaired.err.contains(QStringLiteral("Computers: 45000 of 45000 rows"))) << repaired.err.toStdString();
     EXPECT_EQ(number(dir.path(), "SELECT count(*) FROM Computers"), 45000);
-    EXPECT_EQ(number(dir.path(), "SELECT count(*) FROM Computers WHERE Name = 'machine-' || ID AND Location = "
-                                 "'room ' || (ID % 40)"),
+    EXPECT_EQ(number(dir.path(),
+                  "SELECT count(*) FROM Computers WHERE Name = 'machine-' || ID AND Location = "
+                  "'room ' || (ID % 40)"),
         45000);
     EXPECT_EQ(number(dir.path(), "SELECT cid FROM pragma_table_info('Computers') WHERE name = 'Description'"), 2);
     EXPECT_EQ(qvozi({QStringLiteral("check"), dir.path()}).exitCode, 0);
@@ -131,7 +138,8 @@ TEST(QvoziRepairArguments, BadArgumentsAndMissingInventories)
         EXPECT_EQ(qvozi({command, empty.path(), QStringLiteral("extra")}).exitCode, 2);
         const ToolRun missing = qvozi({command, empty.path()});
         EXPECT_EQ(missing.exitCode, 1);
-        EXPECT_TRUE(missing.err.contains(QStringLiteral("there is no inventory database"))) << missing.err.toStdString();
+        EXPECT_TRUE(missing.err.contains(QStringLiteral("there is no inventory database")))
+            << missing.err.toStdString();
         EXPECT_EQ(qvozi({command, QStringLiteral("--help")}).exitCode, 0);
     }
 }

@@ -64,10 +64,7 @@ struct Listener {
                 .arg(total)
                 .arg(self->clock.elapsed() / 1000.0, 0, 'f', 1));
     }
-    static void note(void*, const char* text)
-    {
-        print(stdout, QStringLiteral("  %1\n").arg(QString::fromUtf8(text)));
-    }
+    static void note(void*, const char* text) { print(stdout, QStringLiteral("  %1\n").arg(QString::fromUtf8(text))); }
     static void outcome(void* context, int repaired, int unrepaired)
     {
         auto* self = static_cast<Listener*>(context);
@@ -88,9 +85,9 @@ int runOn(const QStringList& args, bool checkOnly)
     if (args.size() != 1 || args[0].startsWith(u'-') || args[0].trimmed().isEmpty()) {
         print(stderr,
             QStringLiteral("qvozi: %1\n\n")
-                    .arg(args.isEmpty() ? QStringLiteral("%1 needs the directory DIR.").arg(command)
-                                        : QStringLiteral("%1 takes exactly one argument, the directory DIR.")
-                                              .arg(command)) +
+                    .arg(args.isEmpty()
+                            ? QStringLiteral("%1 needs the directory DIR.").arg(command)
+                            : QStringLiteral("%1 takes exactly one argument, the directory DIR.").arg(command)) +
                 QString::fromUtf8(help));
         return Usage;
     }
@@ -117,9 +114,9 @@ int runOn(const QStringList& args, bool checkOnly)
         sizeof(repair::Session), &Listener::progress, &Listener::note, &Listener::outcome, &listener};
     QByteArray storage;
     const auto arguments = checkArguments(checkOnly, QDir(dir).absolutePath(), storage);
-    print(stdout, QStringLiteral("%1 %2\n")
-                      .arg(checkOnly ? QStringLiteral("Checking") : QStringLiteral("Repairing"),
-                          QDir::cleanPath(databaseFilePath(dir))));
+    print(stdout,
+        QStringLiteral("%1 %2\n").arg(checkOnly ? QStringLiteral("Checking") : QStringLiteral("Repairing"),
+            QDir::cleanPath(databaseFilePath(dir))));
     QString message;
     try {
         CheckTables(arguments, &session);
@@ -136,10 +133,11 @@ int runOn(const QStringList& args, bool checkOnly)
             print(stdout, QStringLiteral("All is well (%1 s).\n").arg(seconds));
             return Ok;
         }
-        print(stdout, QStringLiteral("Found %1 problem(s) (%2 s); nothing was changed. Run \"qvozi repair %3\" "
-                                     "while nobody uses the inventory.\n")
-                          .arg(listener.unrepaired)
-                          .arg(seconds, dir));
+        print(stdout,
+            QStringLiteral("Found %1 problem(s) (%2 s); nothing was changed. Run \"qvozi repair %3\" "
+                           "while nobody uses the inventory.\n")
+                .arg(listener.unrepaired)
+                .arg(seconds, dir));
         return ProblemsFound;
     }
     if (listener.unrepaired > 0) {

@@ -79,24 +79,30 @@ private Q_SLOTS:
         seams::ScopedRecorder seam;
         QSignalSpy stages(window->statusBar(), &QStatusBar::messageChanged);
         repair->trigger();
-        QCOMPARE(seam->notices, QStringList{QStringLiteral(
-                                    "Databases not repaired.\r\nThere are currently 1 other applications using the "
-                                    "Quarrin databases. To repair the databases please ensure that all other "
-                                    "applications are closed first.")});
+        QCOMPARE(seam->notices,
+            QStringList{QStringLiteral("Databases not repaired.\r\nThere are currently 1 other applications using the "
+                                       "Quarrin databases. To repair the databases please ensure that all other "
+                                       "applications are closed first.")});
         QVERIFY(stages.isEmpty());
         verifyEverythingOpen();
-        QCOMPARE(inventory->scalar(QStringLiteral(
-                     "SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'")).toInt(), 0);
+        QCOMPARE(
+            inventory->scalar(
+                         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'"))
+                .toInt(),
+            0);
 
         // The other copy ends: the repair runs, stage by stage.
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished());
         QCOMPARE(CountDatabaseUsers(), 1);
         repair->trigger();
-        QCOMPARE(stagesOf(stages), (QStringList{"Closing databases", "Repairing databases", "Refreshing databases",
-                                       "Done"}));
-        QCOMPARE(inventory->scalar(QStringLiteral(
-                     "SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'")).toInt(), 1);
+        QCOMPARE(stagesOf(stages),
+            (QStringList{"Closing databases", "Repairing databases", "Refreshing databases", "Done"}));
+        QCOMPARE(
+            inventory->scalar(
+                         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'"))
+                .toInt(),
+            1);
         QCOMPARE(seam->errors.size(), 1); // what the library did
         QVERIFY2(seam->errors.front().startsWith(QStringLiteral("Repaired 1 problem(s) in Computers")),
             qPrintable(seam->errors.front()));
@@ -151,8 +157,8 @@ private Q_SLOTS:
         QSignalSpy stages(window->statusBar(), &QStatusBar::messageChanged);
         control<QAction>(window, "RepairDatabases1")->trigger();
         QCOMPARE(seam->errors, QStringList{message});
-        QCOMPARE(stagesOf(stages), (QStringList{"Closing databases", "Repairing databases", "Refreshing databases",
-                                       "Done"}));
+        QCOMPARE(stagesOf(stages),
+            (QStringList{"Closing databases", "Repairing databases", "Refreshing databases", "Done"}));
         verifyEverythingOpen();
         QCOMPARE(module->tblComputers->rowCount(), 2);
     }
