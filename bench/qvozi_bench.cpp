@@ -6,6 +6,7 @@
 // SELECT through the SQLite C API in the same run.
 
 #include "ReportBench.h"
+#include "BenchRepair.h"
 #include "DemoData.h"
 #include "ExportBench.h"
 #include "app/Notice.h"
@@ -798,6 +799,8 @@ int runBenchmark(int argc, char* argv[])
     benchReports(dataDir);
     // (e) The whole inventory exported to a workbook.
     benchExport(dataDir);
+    // (e) Checking the whole inventory through the repair library.
+    benchCheck(dataDir);
     return 0;
 }
 

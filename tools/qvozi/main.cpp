@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "ReportCommand.h"
 #include "ExportCommand.h"
+#include "RepairCommands.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
@@ -37,12 +38,14 @@ Commands:
   datadir        Print the data directory the program uses.
   report DIR     Write the detail report of a machine, part, product or vendor as PDF.
   export DIR     Export the inventory in DIR to a spreadsheet workbook (--xlsx FILE).
+  check DIR      Check the inventory in DIR for damage and structure faults; change nothing.
+  repair DIR     Repair the inventory in DIR (while nobody else uses it).
   help COMMAND   Show the help of a command.
 
 Run "qvozi COMMAND --help" for the options of a command.
 
 Exit codes: 0 success, 1 failure, 2 bad arguments, 3 refused (DIR already holds a
-database, or the inventory is in use).
+database, or the inventory is in use), 4 (check) problems were found.
 )";
 
 const char* const kInitHelp = R"(Usage: qvozi init DIR
@@ -317,6 +320,8 @@ int main(int argc, char* argv[])
         {"datadir", {runDatadir, kDatadirHelp}},
         {"report", {runReport, kReportHelp}},
         {"export", {runExport, kExportHelp}},
+        {"check", {runCheck, kCheckHelp}},
+        {"repair", {runRepair, kRepairHelp}},
     };
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         if (command == QLatin1String("help") && !args.isEmpty()) {

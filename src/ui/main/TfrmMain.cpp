@@ -141,7 +141,6 @@ void TfrmMain::setUpBars()
     for (QAction* pending : {
              ui->dxBarButtonChooseTemplate,
              ui->actTemplateDesk,
-             ui->RepairDatabases1,
          }) {
         pending->setEnabled(false);
         pending->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
@@ -161,6 +160,7 @@ void TfrmMain::setUpBars()
         {ui->dxBarButtonPrint, &TfrmMain::dxBarButtonPrintClick},
         {ui->dxBarButtonPreview, &TfrmMain::dxBarButtonPreviewClick},
         {ui->actReportLoom, &TfrmMain::Reportry1Click},
+        {ui->RepairDatabases1, &TfrmMain::RepairDatabases1Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });

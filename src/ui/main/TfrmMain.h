@@ -79,6 +79,8 @@ public:
     void Reportry1Click();
     // "Export": after the user agrees, the whole inventory into a workbook.
     void ExportToExcel();
+    // Tools menu: checks and repairs the inventory through the repair library.
+    void RepairDatabases1Click();
 
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
@@ -157,4 +159,6 @@ private:
     QPointer<TfrmInstalls> m_frmInstalls;
     QPointer<TfrmMedia> m_frmMedia;
     std::vector<QObject*> m_serviceTexts; // a double click on any of them edits the log
+    // Shows a stage of a long command in the status bar at once.
+    void showStage(const QString& stage);
 };

@@ -17,6 +17,7 @@
 #include "widgets/VendorBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>

@@ -13,6 +13,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListView>
 #include <QListWidget>
