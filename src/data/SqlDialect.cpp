@@ -11,6 +11,32 @@ public:
     QString inStorageOrder() const override { return QStringLiteral(" NOT INDEXED"); }
     QString nullSafeEquals(const QString& column) const override { return column + QStringLiteral(" IS ?"); }
     QString changeCounterQuery() const override { return QStringLiteral("PRAGMA data_version"); }
+    // LIKE ignores the case of Latin letters here; GLOB does not, and has no escape character,
+    // so its own wildcards are written as one-character sets.
+    QString matchesPattern(const QString& expression, const QString& placeholder) const override
+    {
+        return expression + QStringLiteral(" GLOB ") + placeholder;
+    }
+    QString patternValue(const QString& pattern) const override
+    {
+        QString glob;
+        glob.reserve(pattern.size() + 8);
+        for (const QChar c : pattern) {
+            if (c == u'%')
+                glob += u'*';
+            else if (c == u'_')
+                glob += u'?';
+            else if (c == u'*' || c == u'?' || c == u'[')
+                glob += u'[' + QString(c) + u']';
+            else
+                glob += c;
+        }
+        return glob;
+    }
+    QString containsText(const QString& expression, const QString& placeholder) const override
+    {
+        return QStringLiteral("instr(%1, %2) > 0").arg(expression, placeholder);
+    }
 };
 
 } // namespace

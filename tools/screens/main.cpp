@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "data/TmodMain.h"
+#include "find/TfrmSearch.h"
 #include "ui/machines/QN_dlg_MoveComponent.h"
 #include "records/InventoryObjects.h"
 #include "records/InventoryObjects.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QSettings>
@@ -254,6 +256,15 @@ int main(int argc, char* argv[])
                 });
             ok = save(&editInstallation, outDir, QStringLiteral("QN_Dlg_EditInstallation")) && ok;
             editInstallation.tblInstallations->cancel();
+        }
+        // The find window, as "Find" on the Machines page shows it, with a text typed.
+        {
+            auto* search = new TfrmSearch(&module, &window);
+            window.setFindWindow(search);
+            window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(0));
+            window.showFindWindow();
+            search->findChild<QLineEdit*>(QStringLiteral("ebSearch"))->setText(QStringLiteral("ACC-"));
+            ok = save(search, outDir, QStringLiteral("TfrmSearch")) && ok;
         }
     }
 

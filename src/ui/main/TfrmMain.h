@@ -15,6 +15,7 @@ class QListWidgetItem;
 class TfrmComponents;
 class TfrmInstalls;
 class TfrmMedia;
+class TfrmSearch;
 class TmodMain;
 
 namespace Ui {
@@ -150,4 +151,12 @@ private:
     QPointer<TfrmInstalls> m_frmInstalls;
     QPointer<TfrmMedia> m_frmMedia;
     std::vector<QObject*> m_serviceTexts; // a double click on any of them edits the log
+
+public:
+    // The find window that "Find" shows on the pages with records to find.
+    void setFindWindow(TfrmSearch* window);
+    void showFindWindow();
+
+private:
+    QPointer<TfrmSearch> m_frmSearch;
 };
