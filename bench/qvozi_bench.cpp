@@ -708,6 +708,7 @@ void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
     const QString machine = sample("SELECT Name FROM Computers LIMIT 1 OFFSET 54321");
     const QString product = sample("SELECT ProductName FROM SoftwareProducts LIMIT 1 OFFSET 3");
     const QString publisher = sample("SELECT substr(ProductName, 1, 3) FROM SoftwareProducts LIMIT 1 OFFSET 5");
+    const QString licences = sample("SELECT Licenses FROM SoftwareMedia LIMIT 1 OFFSET 10");
     const QString vendorWord = sample("SELECT substr(Notes, 1, 4) FROM Vendors WHERE length(Notes) > 6 LIMIT 1");
     const std::vector<Case> cases = {
         {"find_components_notes", search::kComponents, "Notes", noteWord, true,
@@ -722,8 +723,8 @@ void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
             QStringLiteral("SELECT * FROM InstalledSoftware WHERE ProductID IN (SELECT ProductID FROM SoftwareProducts "
                            "WHERE ProductName = '%1') ORDER BY ID")
                 .arg(quote(product))},
-        {"find_software_media", search::kSoftwareMedia, "Licences", QStringLiteral("5"), false,
-            QStringLiteral("SELECT * FROM SoftwareMedia WHERE Licenses = 5 ORDER BY MediaID")},
+        {"find_software_media", search::kSoftwareMedia, "Licences", licences, false,
+            QStringLiteral("SELECT * FROM SoftwareMedia WHERE Licenses = %1 ORDER BY MediaID").arg(licences.toInt())},
         {"find_software_products", search::kSoftwareProducts, "Product Name", publisher, true,
             QStringLiteral("SELECT * FROM SoftwareProducts WHERE ProductName GLOB '*%1*' ORDER BY ProductID")
                 .arg(quote(publisher))},
@@ -760,32 +761,44 @@ void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
         figure(c.name, ours, "ms", anchor, "plain_select_of_the_same_search");
     }
 
-    // Find Next through a long result: the same cost at the start and deep into it.
-    kinds->setCurrentIndex(search::kComponents);
-    search->cboDatabaseChange();
-    fields->setCurrentIndex(fields->findText(QStringLiteral("Description")));
-    search->cboSearchFieldChange();
-    text->setText(QStringLiteral("%"));
-    partial->setChecked(true);
-    search->btnFindClick();
-    const int steps = 2000;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < steps; ++i)
-        search->btnFindNextClick();
-    const double firstSteps = msSince(timer) / steps;
-    search->qrySearch->moveTo(search->qrySearch->rowCount() - steps - 2);
-    timer.restart();
-    for (int i = 0; i < steps; ++i)
-        search->btnFindNextClick();
-    const double lastSteps = msSince(timer) / steps;
+    // Find Next through long results, at their start and deep into them: through every machine
+    // (each shown on the Machines page), and through the spare parts at the end of the components.
+    const auto findEverything = [&](int kind, const char* field) {
+        kinds->setCurrentIndex(kind);
+        search->cboDatabaseChange();
+        fields->setCurrentIndex(fields->findText(QLatin1String(field)));
+        search->cboSearchFieldChange();
+        text->setText(QStringLiteral("%"));
+        partial->setChecked(true);
+        search->btnFindClick();
+    };
+    const int steps = 1000;
+    const auto stepsFrom = [&](int row) {
+        search->qrySearch->moveTo(row);
+        search->btnFindNextClick(); // the page is brought forward once
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i)
+            search->btnFindNextClick();
+        return msSince(timer) / steps;
+    };
     QElapsedTimer anchorTimer;
     anchorTimer.start();
     for (int i = 0; i < steps; ++i)
         plain.run("SELECT * FROM Components WHERE ID = ?", 1000 + i);
     const double rowAnchor = msSince(anchorTimer) / steps;
-    figure("find_next_near_the_start", firstSteps, "ms", rowAnchor, "plain_select_of_one_row_by_key");
-    figure("find_next_near_the_end", lastSteps, "ms", rowAnchor, "plain_select_of_one_row_by_key");
+    findEverything(search::kComputers, "Name");
+    const int machines = search->qrySearch->rowCount();
+    figure("find_next_machines_at_the_start", stepsFrom(0), "ms", rowAnchor, "plain_select_of_one_row_by_key");
+    figure("find_next_machines_at_the_end", stepsFrom(machines - steps - 3), "ms", rowAnchor,
+        "plain_select_of_one_row_by_key");
+    findEverything(search::kComponents, "Description");
+    const int components = search->qrySearch->rowCount();
+    const int spareParts = int(plain.integer("SELECT count(*) FROM Components WHERE ComputerID < 0"));
+    figure("find_next_spare_parts_at_their_start", stepsFrom(components - spareParts), "ms", rowAnchor,
+        "plain_select_of_one_row_by_key");
+    figure("find_next_spare_parts_at_the_end", stepsFrom(components - steps - 3), "ms", rowAnchor,
+        "plain_select_of_one_row_by_key");
 }
 
 int runBenchmark(int argc, char* argv[])

@@ -321,6 +321,23 @@ private Q_SLOTS:
         QCOMPARE(notices(), QStringList{"No more matching records were found"});
     }
 
+    void aStatementTheDatabaseRefusesLeavesTheSearchClosed()
+    {
+        sql("ALTER TABLE SoftwareMedia RENAME COLUMN SerialNo TO Serial");
+        choose("Software Media", "Serial Number");
+        find("X1", false);
+        QCOMPARE((*seam)->errors.size(), 1);
+        QVERIFY2((*seam)->errors.first().contains(QStringLiteral("SerialNo")), qPrintable((*seam)->errors.first()));
+        QVERIFY(!search->qrySearch->isActive());
+        // Find Next runs the search again, and so finds once the database takes it.
+        findNext();
+        QCOMPARE((*seam)->errors.size(), 2);
+        sql("ALTER TABLE SoftwareMedia RENAME COLUMN Serial TO SerialNo");
+        findNext();
+        QCOMPARE((*seam)->errors.size(), 2);
+        QCOMPARE(notices(), QStringList{"No matching records were found"});
+    }
+
     void aMatchDeletedSinceTheSearchIsSaidToBeGone()
     {
         choose("Vendors", "Notes");
@@ -331,6 +348,22 @@ private Q_SLOTS:
         QCOMPARE(notices().size(), 1);
         QVERIFY(notices().first().startsWith(QStringLiteral("The vendor found is not listed on the Vendors page")));
         QCOMPARE(module->tblVendors->value(QStringLiteral("ID")).toInt(), 1);
+    }
+
+    void aSparePartDeletedSinceTheSearchIsSaidToBeGone()
+    {
+        sql("INSERT INTO Components (ID, ComputerID, Description) VALUES (5, -1, 'Disk 4 TB')");
+        choose("Components and Spare Parts", "Description");
+        find("Disk", true);
+        QCOMPARE(module->qryParts->value(QStringLiteral("ID")).toInt(), 2);
+        sql("DELETE FROM Components WHERE ID = 5");
+        findNext();
+        QCOMPARE(module->tblComponents->value(QStringLiteral("ID")).toInt(), 3);
+        findNext();
+        QCOMPARE(notices().size(), 1);
+        QVERIFY2(notices().first().contains(QStringLiteral("found is not listed on the")), qPrintable(notices().first()));
+        findNext();
+        QCOMPARE(notices().last(), QStringLiteral("No more matching records were found"));
     }
 
     void aDateTypedAsTheDateBoxesTakeIt()
@@ -363,5 +396,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstFindWindow)
+int main(int argc, char** argv)
+{
+    TestEnvironment::install(); // settings and data of this run's own
+    QApplication app(argc, argv);
+    TstFindWindow tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
 #include "tst_find_window.moc"
