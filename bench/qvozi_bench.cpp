@@ -787,11 +787,23 @@ void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
     for (int i = 0; i < steps; ++i)
         plain.run("SELECT * FROM Components WHERE ID = ?", 1000 + i);
     const double rowAnchor = msSince(anchorTimer) / steps;
+    // A machine shown is read with its components and installations, as moving to it does.
+    anchorTimer.restart();
+    for (int i = 0; i < steps; ++i) {
+        const long long key = 1000 + i;
+        plain.run("SELECT * FROM Computers WHERE ID = ?", key);
+        plain.run("SELECT * FROM Components WHERE ComputerID = ? ORDER BY ID", key);
+        plain.run("SELECT i.*, p.ProductName, p.Version, p.Publisher, p.Platform FROM InstalledSoftware i "
+                  "LEFT JOIN SoftwareProducts p ON p.ProductID = i.ProductID WHERE i.ComputerID = ? ORDER BY i.ID",
+            key);
+    }
+    const double machineAnchor = msSince(anchorTimer) / steps;
     findEverything(search::kComputers, "Name");
     const int machines = search->qrySearch->rowCount();
-    figure("find_next_machines_at_the_start", stepsFrom(0), "ms", rowAnchor, "plain_select_of_one_row_by_key");
-    figure("find_next_machines_at_the_end", stepsFrom(machines - steps - 3), "ms", rowAnchor,
-        "plain_select_of_one_row_by_key");
+    figure("find_next_machines_at_the_start", stepsFrom(0), "ms", machineAnchor,
+        "plain_select_of_machine_components_installations");
+    figure("find_next_machines_at_the_end", stepsFrom(machines - steps - 3), "ms", machineAnchor,
+        "plain_select_of_machine_components_installations");
     findEverything(search::kComponents, "Description");
     const int components = search->qrySearch->rowCount();
     const int spareParts = int(plain.integer("SELECT count(*) FROM Components WHERE ComputerID < 0"));

@@ -224,8 +224,8 @@ void TfrmSearch::ShowMatch()
         kindName = QStringLiteral("installation");
         pageName = QStringLiteral("Machines");
         bringForward(m_pages.machines, m_pages.machineTabs, m_pages.installedSoftware);
-        shown = locate(m->tblComputers, "ID", key("ComputerID"))
-            && locate(m->tblInstallations, "ProductID", key("ProductID"));
+        shown = locate(m->tblComputers, "ID", key("ComputerID")) &&
+            locate(m->tblInstallations, "ProductID", key("ProductID"));
         break;
     case search::kSoftwareMedia:
         kindName = QStringLiteral("software medium");

@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextSearch,
         TextCase{"NotesEmptyFindsNothing", V, "Notes", "", true, {}},
         TextCase{"NotesInjection", V, "Notes", "' or 1=1 --", true, {}},
         // Installations through their product's name.
-        TextCase{"InstallationsByProductExact", search::kInstalledSoftware, "Software Product", "Office", false,
-            {1, 3, 5}},
+        TextCase{
+            "InstallationsByProductExact", search::kInstalledSoftware, "Software Product", "Office", false, {1, 3, 5}},
         TextCase{"InstallationsByProductPartial", search::kInstalledSoftware, "Software Product", "ffice", true,
             {1, 3, 4, 5}},
         TextCase{"InstallationsByProductNone", search::kInstalledSoftware, "Software Product", "Word", true, {}},

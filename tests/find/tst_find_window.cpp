@@ -28,7 +28,10 @@ class TstFindWindow : public QObject {
     std::unique_ptr<seams::ScopedRecorder> seam;
 
     void sql(const char* statement) { inventory->sql(QString::fromUtf8(statement)); }
-    void clickSideBar(int index) { window->dxSideBar1ItemClick(control<QListWidget>(window, "dxSideBar1")->item(index)); }
+    void clickSideBar(int index)
+    {
+        window->dxSideBar1ItemClick(control<QListWidget>(window, "dxSideBar1")->item(index));
+    }
     QComboBox* kinds() { return control<QComboBox>(search, "cboDatabase"); }
     QComboBox* fields() { return control<QComboBox>(search, "cboSearchField"); }
     QCheckBox* partial() { return control<QCheckBox>(search, "chkPartialOK"); }
@@ -99,10 +102,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("sideBar");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
-        QTest::newRow("Machines") << 0 << "Computers" << "Name";
-        QTest::newRow("Spare Parts") << 1 << "Components and Spare Parts" << "Description";
-        QTest::newRow("Software") << 2 << "Software Products" << "Product Name";
-        QTest::newRow("Vendors") << 3 << "Vendors" << "Organisation";
+        QTest::newRow("Machines") << 0 << "Computers"
+                                  << "Name";
+        QTest::newRow("Spare Parts") << 1 << "Components and Spare Parts"
+                                     << "Description";
+        QTest::newRow("Software") << 2 << "Software Products"
+                                  << "Product Name";
+        QTest::newRow("Vendors") << 3 << "Vendors"
+                                 << "Organisation";
     }
 
     void findPresetsKindAndFieldFromThePage()
@@ -140,9 +147,10 @@ private Q_SLOTS:
         choose("Software Media", "Licences");
         QCOMPARE(kinds()->count(), 6);
         QCOMPARE(kinds()->itemText(0), QStringLiteral("Components and Spare Parts"));
-        Q_EMIT kinds()->activated(kinds()->findText(QStringLiteral("Installed Software")));
-        kinds()->setCurrentIndex(2);
-        Q_EMIT kinds()->activated(2);
+        // Another kind replaces the fields, and none of them is chosen.
+        const int installed = kinds()->findText(QStringLiteral("Installed Software"));
+        kinds()->setCurrentIndex(installed);
+        Q_EMIT kinds()->activated(installed);
         QStringList listed;
         for (int i = 0; i < fields()->count(); ++i)
             listed << fields()->itemText(i);
@@ -178,8 +186,8 @@ private Q_SLOTS:
         QVERIFY(notices().isEmpty());
         findNext();
         findNext();
-        QCOMPARE(notices(),
-            (QStringList{"No more matching records were found", "No more matching records were found"}));
+        QCOMPARE(
+            notices(), (QStringList{"No more matching records were found", "No more matching records were found"}));
         QCOMPARE(module->tblVendors->value(QStringLiteral("ID")).toInt(), 3);
     }
 
@@ -226,12 +234,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedPage");
         QTest::addColumn<QString>("expectedTab"); // of the page's detail tabs, where it has them
         QTest::addColumn<int>("expectedKey"); // the key of the record shown
-        QTest::newRow("machine") << "Computers" << "Name" << "BRV-03" << "tabComputers" << "tabComputerDetails" << 3;
-        QTest::newRow("medium") << "Software Media" << "Licences" << "10" << "tabSoftwareRepository"
+        QTest::newRow("machine") << "Computers"
+                                 << "Name"
+                                 << "BRV-03"
+                                 << "tabComputers"
+                                 << "tabComputerDetails" << 3;
+        QTest::newRow("medium") << "Software Media"
+                                << "Licences"
+                                << "10"
+                                << "tabSoftwareRepository"
                                 << "tabMediaDetails" << 3;
-        QTest::newRow("product") << "Software Products" << "Product Name" << "Compass" << "tabSoftwareRepository"
+        QTest::newRow("product") << "Software Products"
+                                 << "Product Name"
+                                 << "Compass"
+                                 << "tabSoftwareRepository"
                                  << "tabProductDetails" << 3;
-        QTest::newRow("vendor") << "Vendors" << "Organisation" << "Birch Trading" << "tabVendors" << "" << 2;
+        QTest::newRow("vendor") << "Vendors"
+                                << "Organisation"
+                                << "Birch Trading"
+                                << "tabVendors"
+                                << "" << 2;
     }
 
     void eachKindShowsItsPageAndTab()
@@ -361,7 +383,8 @@ private Q_SLOTS:
         QCOMPARE(module->tblComponents->value(QStringLiteral("ID")).toInt(), 3);
         findNext();
         QCOMPARE(notices().size(), 1);
-        QVERIFY2(notices().first().contains(QStringLiteral("found is not listed on the")), qPrintable(notices().first()));
+        QVERIFY2(
+            notices().first().contains(QStringLiteral("found is not listed on the")), qPrintable(notices().first()));
         findNext();
         QCOMPARE(notices().last(), QStringLiteral("No more matching records were found"));
     }
