@@ -16,6 +16,8 @@
 #include "data/Query.h"
 #include "data/Table.h"
 #include "data/TmodMain.h"
+#include "find/SearchFields.h"
+#include "find/TfrmSearch.h"
 #include "records/StoreCalls.h"
 #include "ui/machines/QN_dlg_MoveComponent.h"
 #include "records/InventoryObjects.h"
@@ -40,6 +42,8 @@
 #include "widgets/LookupEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -679,6 +683,139 @@ void benchSoftwareDialogs(const QString& dataDir)
 
 } // namespace
 
+// Find: each kind's search as the find window runs it (the statement, the keys of the
+// matches, the first match shown in the main window), against the same search as plain
+// SQL stepped through every row; then Find Next, against reading one row by its key.
+void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
+{
+    auto* search = new TfrmSearch(&module, &window);
+    window.setFindWindow(search);
+    window.showFindWindow();
+    const seams::ScopedRecorder quiet; // "No matching records" notices are recorded, not shown
+    const auto sample = [](const char* sql) {
+        // A text taken from the inventory itself, so that the search finds something.
+        const QVariantList values = Connection::shared(InventoryDirectory()).column(QString::fromUtf8(sql));
+        return values.isEmpty() ? QString() : values.front().toString();
+    };
+    const auto quote = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
+    struct Case {
+        const char* name;
+        int kind;
+        const char* field;
+        QString text;
+        bool partial;
+        QString plainSql; // the same search, written out
+    };
+    const QString noteWord = sample("SELECT substr(Notes, 3, 5) FROM Components WHERE length(Notes) > 8 LIMIT 1 OFFSET 777");
+    const QString part = sample("SELECT substr(Description, 2, 4) FROM Components LIMIT 1 OFFSET 4321");
+    const QString machine = sample("SELECT Name FROM Computers LIMIT 1 OFFSET 54321");
+    const QString product = sample("SELECT ProductName FROM SoftwareProducts LIMIT 1 OFFSET 3");
+    const QString publisher = sample("SELECT substr(ProductName, 1, 3) FROM SoftwareProducts LIMIT 1 OFFSET 5");
+    const QString licences = sample("SELECT Licenses FROM SoftwareMedia LIMIT 1 OFFSET 10");
+    const QString vendorWord = sample("SELECT substr(Notes, 1, 4) FROM Vendors WHERE length(Notes) > 6 LIMIT 1");
+    const std::vector<Case> cases = {
+        {"find_components_notes", search::kComponents, "Notes", noteWord, true,
+            QStringLiteral("SELECT * FROM Components WHERE instr(Notes, '%1') > 0 ORDER BY ID").arg(quote(noteWord))},
+        {"find_components_description", search::kComponents, "Description", part, true,
+            QStringLiteral("SELECT * FROM Components WHERE Description GLOB '*%1*' ORDER BY ID").arg(quote(part))},
+        {"find_computers_name", search::kComputers, "Name", machine, false,
+            QStringLiteral("SELECT * FROM Computers WHERE Name = '%1' ORDER BY ID").arg(quote(machine))},
+        {"find_computers_purchase_date", search::kComputers, "Purchase Date", QStringLiteral("2021-0"), true,
+            QStringLiteral("SELECT * FROM Computers WHERE \"Purchase Date\" GLOB '*2021-0*' ORDER BY ID")},
+        {"find_installed_software", search::kInstalledSoftware, "Software Product", product, false,
+            QStringLiteral("SELECT * FROM InstalledSoftware WHERE ProductID IN (SELECT ProductID FROM SoftwareProducts "
+                           "WHERE ProductName = '%1') ORDER BY ID")
+                .arg(quote(product))},
+        {"find_software_media", search::kSoftwareMedia, "Licences", licences, false,
+            QStringLiteral("SELECT * FROM SoftwareMedia WHERE Licenses = %1 ORDER BY MediaID").arg(licences.toInt())},
+        {"find_software_products", search::kSoftwareProducts, "Product Name", publisher, true,
+            QStringLiteral("SELECT * FROM SoftwareProducts WHERE ProductName GLOB '*%1*' ORDER BY ProductID")
+                .arg(quote(publisher))},
+        {"find_vendors", search::kVendors, "Notes", vendorWord, true,
+            QStringLiteral("SELECT * FROM Vendors WHERE instr(Notes, '%1') > 0 ORDER BY ID").arg(quote(vendorWord))},
+    };
+    auto* kinds = search->findChild<QComboBox*>(QStringLiteral("cboDatabase"));
+    auto* fields = search->findChild<QComboBox*>(QStringLiteral("cboSearchField"));
+    auto* text = search->findChild<QLineEdit*>(QStringLiteral("ebSearch"));
+    auto* partial = search->findChild<QCheckBox*>(QStringLiteral("chkPartialOK"));
+    const int rounds = 3;
+    for (const Case& c : cases) {
+        kinds->setCurrentIndex(c.kind);
+        search->cboDatabaseChange();
+        fields->setCurrentIndex(fields->findText(QLatin1String(c.field)));
+        search->cboSearchFieldChange();
+        text->setText(c.text);
+        if (partial->isEnabled())
+            partial->setChecked(c.partial);
+        search->btnFindClick(); // once to warm both sides alike
+        const QByteArray plainSql = c.plainSql.toUtf8();
+        long long plainRows = plain.run(plainSql.constData());
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            search->btnFindClick();
+        const double ours = msSince(timer) / rounds;
+        timer.restart();
+        for (int i = 0; i < rounds; ++i)
+            plainRows = plain.run(plainSql.constData());
+        const double anchor = msSince(timer) / rounds;
+        std::fprintf(stderr, "%s: \"%s\", %lld matches (listed %d)\n", c.name, qPrintable(c.text), plainRows,
+            search->qrySearch->isActive() ? search->qrySearch->rowCount() : -1);
+        figure(c.name, ours, "ms", anchor, "plain_select_of_the_same_search");
+    }
+
+    // Find Next through long results, at their start and deep into them: through every machine
+    // (each shown on the Machines page), and through the spare parts at the end of the components.
+    const auto findEverything = [&](int kind, const char* field) {
+        kinds->setCurrentIndex(kind);
+        search->cboDatabaseChange();
+        fields->setCurrentIndex(fields->findText(QLatin1String(field)));
+        search->cboSearchFieldChange();
+        text->setText(QStringLiteral("%"));
+        partial->setChecked(true);
+        search->btnFindClick();
+    };
+    const int steps = 1000;
+    const auto stepsFrom = [&](int row) {
+        search->qrySearch->moveTo(row);
+        search->btnFindNextClick(); // the page is brought forward once
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i)
+            search->btnFindNextClick();
+        return msSince(timer) / steps;
+    };
+    QElapsedTimer anchorTimer;
+    anchorTimer.start();
+    for (int i = 0; i < steps; ++i)
+        plain.run("SELECT * FROM Components WHERE ID = ?", 1000 + i);
+    const double rowAnchor = msSince(anchorTimer) / steps;
+    // A machine shown is read with its components and installations, as moving to it does.
+    anchorTimer.restart();
+    for (int i = 0; i < steps; ++i) {
+        const long long key = 1000 + i;
+        plain.run("SELECT * FROM Computers WHERE ID = ?", key);
+        plain.run("SELECT * FROM Components WHERE ComputerID = ? ORDER BY ID", key);
+        plain.run("SELECT i.*, p.ProductName, p.Version, p.Publisher, p.Platform FROM InstalledSoftware i "
+                  "LEFT JOIN SoftwareProducts p ON p.ProductID = i.ProductID WHERE i.ComputerID = ? ORDER BY i.ID",
+            key);
+    }
+    const double machineAnchor = msSince(anchorTimer) / steps;
+    findEverything(search::kComputers, "Name");
+    const int machines = search->qrySearch->rowCount();
+    figure("find_next_machines_at_the_start", stepsFrom(0), "ms", machineAnchor,
+        "plain_select_of_machine_components_installations");
+    figure("find_next_machines_at_the_end", stepsFrom(machines - steps - 3), "ms", machineAnchor,
+        "plain_select_of_machine_components_installations");
+    findEverything(search::kComponents, "Description");
+    const int components = search->qrySearch->rowCount();
+    const int spareParts = int(plain.integer("SELECT count(*) FROM Components WHERE ComputerID < 0"));
+    figure("find_next_spare_parts_at_their_start", stepsFrom(components - spareParts), "ms", rowAnchor,
+        "plain_select_of_one_row_by_key");
+    figure("find_next_spare_parts_at_the_end", stepsFrom(components - steps - 3), "ms", rowAnchor,
+        "plain_select_of_one_row_by_key");
+}
+
 int runBenchmark(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -793,7 +930,8 @@ int runBenchmark(int argc, char* argv[])
     benchServiceDialogs(plain);
     benchMachineDialogs(plain);
     benchServicenook(dataDir);
-    // (d) The software dialogs.
+    benchFind(plain, module, window);
+    // (d) The software dialogs: last of those on the opened inventory, since they switch to a copy.
     benchSoftwareDialogs(dataDir);
     // (e) One machine's detail report as a PDF file.
     benchReports(dataDir);

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/SessionRegistry.h"
 #include "data/TmodMain.h"
+#include "find/TfrmSearch.h"
 #include "ui/main/TfrmMain.h"
 
 #include <QIcon>
@@ -55,6 +56,9 @@ int runQuarrinVozi(int argc, char* argv[])
     }
     QObject::connect(mainWindow.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     closeOnTerminationSignals(mainWindow.get(), [window = mainWindow.get()] { window->closeForTermination(); });
+
+    // 6. The find window, hidden until "Find" shows it; the main window owns it.
+    guarded([&] { mainWindow->setFindWindow(new TfrmSearch(module.get(), mainWindow.get())); });
 
     // 7. Show it.
     mainWindow->show();

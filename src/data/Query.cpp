@@ -222,3 +222,11 @@ bool Query::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<in
     }
     return false;
 }
+
+int Query::findRow(const Field& f, const QVariant& v)
+{
+    // A live query knows the row of each key without reading the rows.
+    if (m_live && f.kind == FieldKind::Data && f.column == m_keyColumn && !v.isNull())
+        return m_store.rowOfKey(valueToRaw(f, v).toLongLong());
+    return Dataset::findRow(f, v);
+}

@@ -42,6 +42,7 @@ protected:
     QStringList columnNames() const override { return m_columns; }
     const schema::TableDef* structureSource() const override { return m_source; }
     void forgetRow(qint64 key) override { m_store.forget(key); }
+    int findRow(const Field& field, const QVariant& value) override;
 
 private:
     // The statement with the filter and master link applied, inside `wrap` ("%1" stands for

@@ -22,6 +22,15 @@ public:
     // Statements that set a connection up to read whole tables once, keeping little in
     // memory (no memory-mapped file, a small page cache).
     virtual QStringList singlePassReading() const = 0;
+
+    // Case-sensitive text matching with values bound to a placeholder (":name"):
+    // the expression matches a pattern in which "%" stands for any run of characters and
+    // "_" for one character, every other character standing for itself;
+    virtual QString matchesPattern(const QString& expression, const QString& placeholder) const = 0;
+    // the value to bind for such a pattern;
+    virtual QString patternValue(const QString& pattern) const = 0;
+    // the expression holds the bound text somewhere, every character taken literally.
+    virtual QString containsText(const QString& expression, const QString& placeholder) const = 0;
 };
 
 // The dialect of the engine the inventory is kept in.

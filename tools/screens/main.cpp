@@ -11,6 +11,7 @@
 #include "data/Table.h"
 #include "data/TmodMain.h"
 #include "records/InventoryObjects.h"
+#include "find/TfrmSearch.h"
 #include "ui/machines/QN_dlg_MoveComponent.h"
 #include "ui/machines/QN_Dlg_EditComputer.h"
 #include "ui/machines/QN_Dlg_NewComputer.h"
@@ -40,6 +41,7 @@
 #include <QPrinter>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QSettings>
@@ -275,6 +277,15 @@ int main(int argc, char* argv[])
                 });
             ok = save(&editInstallation, outDir, QStringLiteral("QN_Dlg_EditInstallation")) && ok;
             editInstallation.tblInstallations->cancel();
+        }
+        // The find window, as "Find" on the Machines page shows it, with a text typed.
+        {
+            auto* search = new TfrmSearch(&module, &window);
+            window.setFindWindow(search);
+            window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(0));
+            window.showFindWindow();
+            search->findChild<QLineEdit*>(QStringLiteral("ebSearch"))->setText(QStringLiteral("ACC-"));
+            ok = save(search, outDir, QStringLiteral("TfrmSearch")) && ok;
         }
         // The detail reports: the first pages as printed, at 100 dots per inch, and the preview
         // window, on the machine with the most parts, the first part, the product with the most

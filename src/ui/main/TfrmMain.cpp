@@ -477,10 +477,10 @@ void TfrmMain::updateCommands()
     ui->dxBarButtonService->setEnabled(listOpen);
     ui->btnMovePart->setEnabled(listOpen);
     ui->btnServiceComplete->setEnabled(listOpen);
-    // Finding records arrives with the find window; the Servicing page's service history is here.
-    ui->dxBarButtonFind->setEnabled(page.findCommand != nullptr);
+    // "Find" opens the find window, and on the Servicing page the service history.
+    ui->dxBarButtonFind->setEnabled(page.findCommand != nullptr || !m_frmSearch.isNull());
     ui->dxBarButtonFind->setStatusTip(page.findCommand ? QStringLiteral("Open the service history of every service log")
-                                                       : QStringLiteral("Not available in this version of Quarrin Vozi yet."));
+                                                       : QStringLiteral("Find a record by the value of one of its fields"));
 }
 
 void TfrmMain::tidyToolbar()

@@ -15,6 +15,7 @@ class QListWidgetItem;
 class TfrmComponents;
 class TfrmInstalls;
 class TfrmMedia;
+class TfrmSearch;
 class TmodMain;
 
 namespace Ui {
@@ -161,4 +162,12 @@ private:
     std::vector<QObject*> m_serviceTexts; // a double click on any of them edits the log
     // Shows a stage of a long command in the status bar at once.
     void showStage(const QString& stage);
+
+public:
+    // The find window that "Find" shows on the pages with records to find.
+    void setFindWindow(TfrmSearch* window);
+    void showFindWindow();
+
+private:
+    QPointer<TfrmSearch> m_frmSearch;
 };

@@ -43,6 +43,8 @@ void TfrmMain::dxBarButtonFindClick()
 {
     if (const auto command = currentPage().findCommand)
         (this->*command)();
+    else
+        showFindWindow();
 }
 
 void TfrmMain::startServiceProgram()
