@@ -139,11 +139,9 @@ void TfrmMain::setUpBars()
 
     // Commands whose windows are not part of the program yet stay unavailable.
     for (QAction* pending : {
-             ui->dxBarButtonChooseTemplate,
              ui->dxBarButtonPrint,
              ui->dxBarButtonPreview,
              ui->actExport,
-             ui->actTemplateDesk,
              ui->actReportLoom,
              ui->RepairDatabases1,
          }) {
@@ -177,6 +175,7 @@ void TfrmMain::setUpBars()
         connect(grid, &DataGrid::rowDoubleClicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
+    setUpTemplateCommands();
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
     connect(
         ui->dxBarButtonTalvork, &QAction::triggered, this, [this] { guarded([this] { dxBarButtonTalvorkClick(); }); });

@@ -74,6 +74,11 @@ public:
     void EmailVendor();
     void dxBarButtonTalvorkClick();
 
+    // Templates: a machine or spare part from a template, and the template program.
+    void dxBarButtonChooseTemplateClick();
+    void NewComputerFromTemplate();
+    void btnConfigureTemplatesClick();
+
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
     int newPictureIndex() const { return m_newPicture; }
@@ -146,6 +151,7 @@ private:
     bool m_ending = false; // closing without anyone to answer questions
     std::vector<QIcon> m_newPictures;
     void startServiceProgram();
+    void setUpTemplateCommands();
     QPointer<TfrmComponents> m_frmComponents;
     QPointer<TfrmInstalls> m_frmInstalls;
     QPointer<TfrmMedia> m_frmMedia;
