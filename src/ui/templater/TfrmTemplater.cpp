@@ -110,9 +110,9 @@ TfrmTemplater::TfrmTemplater(QWidget* parent) : QMainWindow(parent), ui(std::mak
             {QStringLiteral("Model"), QStringLiteral("Model"), 90},
             {QStringLiteral("Vendor"), QStringLiteral("Vendor")}});
     ui->grdTemplateSoftware->setSource(new DataSource(tblDefInstalledSoftware, this),
-        {{QStringLiteral("ProductName"), QStringLiteral("Product"), 170},
-            {QStringLiteral("Version"), QStringLiteral("Version"), 70},
-            {QStringLiteral("Publisher"), QStringLiteral("Publisher"), 110},
+        {{QStringLiteral("ProductName"), QStringLiteral("Product"), 160},
+            {QStringLiteral("Version"), QStringLiteral("Version"), 60},
+            {QStringLiteral("Publisher"), QStringLiteral("Publisher"), 90},
             {QStringLiteral("Platform"), QStringLiteral("Platform")}});
     ui->grdPartTemplates->setSource(
         new DataSource(tblDefSpare, this), {{QStringLiteral("Description"), QStringLiteral("Part template")}});
@@ -194,8 +194,9 @@ TfrmTemplater::TfrmTemplater(QWidget* parent) : QMainWindow(parent), ui(std::mak
     m_refreshTimer->setInterval(std::clamp(GetRefreshRate() + 3, 1, 86400) * 1000);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { guarded([this] { refreshTimerTimer(); }); });
 
+    setMinimumSize(560, 420);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
+        resize(size().boundedTo(screen->availableGeometry().size() * 0.9).expandedTo(minimumSize()));
     auto* placement = new FormPlacement(this, QStringLiteral("TfrmTemplater"));
     placement->keepWidth(ui->grdMachineTemplates);
     placement->keepWidth(ui->grdPartTemplates);
