@@ -191,7 +191,9 @@ TfrmTemplater::TfrmTemplater(QWidget* parent) : QMainWindow(parent), ui(std::mak
     // Other users' changes appear by themselves, as in the main program's lists.
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
-    m_refreshTimer->setInterval(std::clamp(GetRefreshRate() + 3, 1, 86400) * 1000);
+    int seconds = 1; // a setting that cannot be read is reported, and the default used
+    guarded([&seconds] { seconds = GetRefreshRate(); });
+    m_refreshTimer->setInterval(int(std::clamp<qint64>(qint64(seconds) + 3, 1, 86400) * 1000));
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { guarded([this] { refreshTimerTimer(); }); });
 
     setMinimumSize(560, 420);

@@ -402,6 +402,18 @@ private Q_SLOTS:
             QStringLiteral("%1|Docking station|%2").arg(computerId).arg(QDate::currentDate().toString(Qt::ISODate)));
     }
 
+    void theComponentsPageOffersTemplatesOnlyForAMachine()
+    {
+        sql("DELETE FROM Computers");
+        openWindow();
+        auto* page = control<TfrmComponents>(window, "TfrmComponents");
+        QVERIFY(!control<QAction>(page, "btnChooseTemplate")->isEnabled());
+        ModalScript<TfrmComponentTemplateSelection> parts(
+            {[](TfrmComponentTemplateSelection* d) { control<QPushButton>(d, "btnCancel")->click(); }});
+        page->btnChooseTemplateClick();
+        QCOMPARE(parts.opened(), 0);
+    }
+
     // Away from Machines and Spare Parts the command does nothing.
     void chooseTemplateDoesNothingOnOtherPages()
     {

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -474,6 +475,31 @@ private Q_SLOTS:
         QVERIFY(action("actNewMachineTemplate")->isEnabled());
         showPartTemplates();
         QVERIFY(!action("actEdit")->isEnabled());
+    }
+
+    // The lists are read again every "Refresh Rate" seconds plus three; a setting that cannot
+    // be read is reported and the window still opens.
+    void theRefreshIntervalFollowsTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("ten seconds") << "10" << 13000 << false;
+        QTest::newRow("not a number") << "abc" << 4000 << true;
+    }
+
+    void theRefreshIntervalFollowsTheSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, interval);
+        QFETCH(bool, reported);
+        TestEnvironment::writeSetting(QStringLiteral("Refresh Rate"), setting);
+        TfrmTemplater other;
+        QCOMPARE(control<QTimer>(&other, "RefreshTimer")->interval(), interval);
+        QCOMPARE((*seam)->errors.size(), reported ? 1 : 0);
+        if (reported)
+            QVERIFY2((*seam)->errors[0].contains(QLatin1String("Refresh Rate")), qPrintable((*seam)->errors[0]));
+        TestEnvironment::removeSetting(QStringLiteral("Refresh Rate"));
     }
 
     void helpTopics()
