@@ -185,6 +185,12 @@ void TemplateDialog::insertNew()
                 .isEmpty())
             throw AppError(QStringLiteral("The machine template of this part was deleted by another user, so the "
                                           "part was not saved."));
+        const int vendor = m_controls.vendor->vendorId();
+        if (vendor >= 0 &&
+            db.column(QStringLiteral("SELECT \"ID\" FROM \"Vendors\" WHERE \"ID\" = ?"), {vendor}).isEmpty())
+            throw AppError(QStringLiteral("The vendor chosen for this %1 was deleted by another user, so the %1 was "
+                                          "not saved. Choose another vendor, or none.")
+                               .arg(m_kind));
         key = db.insert(*schema::findTable(m_table), values);
     });
     m_savedKey = int(key);

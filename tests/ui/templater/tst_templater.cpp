@@ -452,6 +452,22 @@ private Q_SLOTS:
         QCOMPARE(count("DefaultInstalledSoftware", "ProductID = 3 AND ComputerID <> 2"), 0);
     }
 
+    void aNewTemplateNeverNamesAVendorDeletedMeanwhile()
+    {
+        {
+            ModalScript<TfrmMachineTemplate> dialog({[this](TfrmMachineTemplate* d) {
+                fill(d, {{{"ebDescription", "Kiosk"}}, 2});
+                sql("DELETE FROM Vendors WHERE ID = 2");
+                control<QPushButton>(d, "btnOK")->click();
+                control<QPushButton>(d, "btnCancel")->click();
+            }});
+            action("actNewMachineTemplate")->trigger();
+        }
+        QCOMPARE((*seam)->errors.size(), 1);
+        QVERIFY2((*seam)->errors[0].contains(QLatin1String("vendor")), qPrintable((*seam)->errors[0]));
+        QCOMPARE(count("DefaultComputers", "Description = 'Kiosk'"), 0);
+    }
+
     // Another user's changes appear when the list is refreshed by the timer.
     void theListsFollowOtherUsers()
     {
