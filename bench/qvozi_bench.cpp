@@ -851,9 +851,10 @@ int runBenchmark(int argc, char* argv[])
     benchServiceDialogs(plain);
     benchMachineDialogs(plain);
     benchServicenook(dataDir);
+    // Templates, on this inventory (the software dialogs then move to a copy of it).
+    benchTemplates(plain);
     // (d) The software dialogs.
     benchSoftwareDialogs(dataDir);
-    benchTemplates(plain);
     return 0;
 }
 
