@@ -3,6 +3,13 @@
 #include "app/Notice.h"
 #include "data/Dataset.h"
 
+#include <QDialog>
+
+void rejectDialog(QDialog* dialog)
+{
+    dialog->done(QDialog::Rejected);
+}
+
 void confirmAndDelete(Dataset* list, const QString& kind, const QString& emptyNotice,
     const std::function<std::function<void(qint32)>()>& loadDelete, const QString& keyField)
 {

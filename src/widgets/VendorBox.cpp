@@ -53,6 +53,10 @@ VendorBox::VendorBox(QWidget* parent) : QComboBox(parent), m_names(new KeyedName
             report(itemData(index).toInt());
         }
     });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling)
+            m_key = index < 0 ? -1 : itemData(index).toInt();
+    });
 }
 
 void VendorBox::setAcceptsTyping(bool accepts)
@@ -123,6 +127,7 @@ bool VendorBox::commitTyped()
 void VendorBox::report(int id)
 {
     // One choice is reported once, however many of the combo's signals announce it.
+    m_key = id;
     if (id == m_reported)
         return;
     m_reported = id;
@@ -154,7 +159,8 @@ void VendorBox::reload()
 
 void VendorBox::setVendors(const QList<QPair<int, QString>>& vendors)
 {
-    const int keep = vendorId();
+    // The vendor the box stands for stays chosen, even one set before the list was filled.
+    const int keep = m_key;
     m_filling = true;
     m_names->reset(vendors);
     m_filling = false;
@@ -175,6 +181,7 @@ void VendorBox::setVendorId(int id)
 {
     m_filling = true;
     const int index = id < 0 ? -1 : findData(id);
+    m_key = id < 0 ? -1 : id;
     m_reported = index < 0 ? -1 : id;
     setCurrentIndex(index);
     if (index < 0 && isEditable())

@@ -51,4 +51,5 @@ private:
     QPointer<QCompleter> m_completer;
     bool m_filling = false;
     int m_reported = -1;
+    int m_key = -1; // the vendor the box stands for, kept while its list is refilled
 };

@@ -160,6 +160,20 @@ private Q_SLOTS:
         box.setVendorId(4);
         box.setVendors({{1, QStringLiteral("Acme")}, {4, QStringLiteral("Beacon IT")}});
         QCOMPARE(box.vendorId(), 4);
+        // A vendor set before the list holds it (a page bound before its list was read, or a
+        // vendor another user has just added) appears once the list is filled.
+        VendorBox early;
+        early.setVendorId(9);
+        QCOMPARE(early.vendorId(), -1);
+        early.setVendors({{4, QStringLiteral("Beacon IT")}, {9, QStringLiteral("Harbour Systems")}});
+        QCOMPARE(early.currentText(), QStringLiteral("Harbour Systems"));
+        QCOMPARE(early.vendorId(), 9);
+        // Emptied by the user, it stays empty through a reload.
+        early.setCurrentIndex(-1);
+        early.setEditText(QString());
+        QVERIFY(early.commitTyped());
+        early.setVendors({{9, QStringLiteral("Harbour Systems")}});
+        QCOMPARE(early.vendorId(), -1);
     }
 
     void vendorBoxTypingFindsAVendorIgnoringCase()

@@ -10,9 +10,8 @@
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "data/TmodMain.h"
+#include "records/InventoryObjects.h"
 #include "ui/machines/QN_dlg_MoveComponent.h"
-#include "records/InventoryObjects.h"
-#include "records/InventoryObjects.h"
 #include "ui/machines/QN_Dlg_EditComputer.h"
 #include "ui/machines/QN_Dlg_NewComputer.h"
 #include "ui/machines/QN_dlg_EditPart.h"
@@ -134,7 +133,19 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         ok = save(&window, outDir, QStringLiteral("main-machines-components")) && ok;
         window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("pgComputerDetails"))->setCurrentIndex(2);
+        QApplication::processEvents();
+        ok = save(&window, outDir, QStringLiteral("main-machines-installed-software")) && ok;
+        window.show();
         window.findChild<QTabWidget*>(QStringLiteral("pgComputerDetails"))->setCurrentIndex(0);
+        // The media of the first software product.
+        window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(2));
+        window.findChild<QTabWidget*>(QStringLiteral("pgSoftwareDetails"))->setCurrentIndex(1);
+        QApplication::processEvents();
+        ok = save(&window, outDir, QStringLiteral("main-software-media")) && ok;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("pgSoftwareDetails"))->setCurrentIndex(0);
+        window.dxSideBar1ItemClick(window.findChild<QListWidget*>(QStringLiteral("dxSideBar1"))->item(0));
         TfrmMoveComponent move;
         guarded([&] {
             if (module.tblComponents->isActive() && !module.tblComponents->isEmpty())

@@ -338,32 +338,3 @@ void addVendorFor(QWidget* dialog, VendorBox* box, Dataset* vendors)
     vendors->refresh();
     box->setVendorId(result == QDialog::Accepted ? -1 : chosen);
 }
-
-bool postEdited(
-    Dataset& rows, const QString& kind, const std::function<void(int key)>& reload, const std::function<void()>& close)
-{
-    try {
-        rows.post(); // a refused post leaves the row in edit state
-        return true;
-    } catch (const ConflictError& e) {
-        const int key = rows.value(QStringLiteral("ID")).toInt();
-        if (e.rowDeleted()) {
-            ShowNotice(QStringLiteral("This %1 was deleted by another user while you were editing it, so your "
-                                      "changes could not be saved.")
-                           .arg(kind),
-                false);
-            close();
-            return false;
-        }
-        if (ShowNotice(QStringLiteral("This %1 was changed by another user while you were editing it, so your "
-                                      "changes were not saved and nothing of theirs was overwritten.\n\nClick OK to "
-                                      "show their version here (what you typed is replaced), or Cancel to keep what "
-                                      "you typed on screen.")
-                           .arg(kind),
-                true) != 2) {
-            rows.cancel();
-            reload(key);
-        }
-        return false;
-    }
-}

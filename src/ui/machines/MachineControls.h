@@ -107,10 +107,3 @@ Query* vendorListQuery(QObject* owner);
 // vendor added there empties the box, so that it can be chosen; after Cancel the box keeps
 // its choice.
 void addVendorFor(QWidget* dialog, VendorBox* box, Dataset* vendors);
-
-// Posts the row of an edit dialog; true when it was saved. When another user changed the
-// row meanwhile, nothing of theirs is overwritten: the user sees their version (shown again
-// through `reload` with the row's key) or keeps what was typed, and the row stays in edit
-// state. When they deleted it, says so and calls `close`. `kind` names the record ("machine").
-bool postEdited(
-    Dataset& rows, const QString& kind, const std::function<void(int key)>& reload, const std::function<void()>& close);

@@ -6,6 +6,7 @@
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui/machines/MachineControls.h"
 #include "ui_QN_Dlg_EditComputer.h"
 
@@ -69,10 +70,8 @@ void TfrmEditComputer::btnOKClick()
     if (!controls.entriesSaveable())
         return;
     controls.writeRow(*tblComputers);
-    if (postEdited(
-            *tblComputers, QStringLiteral("machine"), [this](int key) { loadComputer(key); },
-            [this] { btnCancelClick(); }))
-        accept();
+    const int key = tblComputers->value(QStringLiteral("ID")).toInt();
+    postAndClose(this, *tblComputers, {QStringLiteral("machine")}, [this, key] { loadComputer(key); });
 }
 
 void TfrmEditComputer::btnCancelClick()

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "data/Query.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/machines/MachineControls.h"
 #include "ui_QN_Dlg_NewComputer.h"
 
@@ -56,15 +57,7 @@ void TfrmNewComputer::btnOKClick()
     if (!controls.entriesSaveable())
         return;
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newComputer = [this] {
-            try {
-                return store::NewComputer();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newComputer = loadForDialog<store::NewComputer>(this);
         controls.fillRecord(*m_computer);
         // A call that fails (a busy database, say) leaves the dialog open with what was typed.
         newComputer(m_computer);

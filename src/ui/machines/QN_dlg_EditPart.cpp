@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "data/Query.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui/machines/MachineControls.h"
 #include "ui_QN_dlg_EditPart.h"
 
@@ -65,9 +66,8 @@ void TfrmEditPart::btnOKClick()
     if (!controls.entriesSaveable())
         return;
     controls.writeRow(*tblParts);
-    if (postEdited(
-            *tblParts, QStringLiteral("part"), [this](int key) { loadPart(key); }, [this] { btnCancelClick(); }))
-        accept();
+    const int key = tblParts->value(QStringLiteral("ID")).toInt();
+    postAndClose(this, *tblParts, {QStringLiteral("part")}, [this, key] { loadPart(key); });
 }
 
 void TfrmEditPart::btnCancelClick()

@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/machines/QN_Dlg_NewComputer.h"
 #include "ui/servicing/QN_dlg_NewService.h"
 #include "ui_QN_dlg_MoveComponent.h"
@@ -79,14 +80,7 @@ void TfrmMoveComponent::btnOKClick()
     }
     const int destination = box->vendorId();
     // The library is loaded before anything is logged: if it cannot be, nothing has changed.
-    const auto installPart = [this] {
-        try {
-            return store::InstallPart();
-        } catch (const StoreEntryError&) {
-            done(QDialog::Rejected);
-            throw;
-        }
-    }();
+    const auto installPart = loadForDialog<store::InstallPart>(this);
     if (ui->chkLogRemoval->isChecked()) {
         auto log = std::make_unique<TServiceLog>();
         log->ItemID = m_partKey;

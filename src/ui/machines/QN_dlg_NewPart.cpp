@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "data/Query.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/machines/MachineControls.h"
 #include "ui_QN_dlg_NewPart.h"
 
@@ -55,15 +56,7 @@ void TfrmNewPart::btnOKClick()
     if (!controls.entriesSaveable())
         return;
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newPart = [this] {
-            try {
-                return store::NewPart();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newPart = loadForDialog<store::NewPart>(this);
         controls.fillRecord(*m_part); // ComputerID stays as the caller set it
         // A call that fails (a busy database, say) leaves the dialog open with what was typed.
         newPart(m_part);

@@ -6,6 +6,7 @@
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui/servicing/VendorControls.h"
 #include "ui_QN_Dlg_EditVendor.h"
 
@@ -54,30 +55,9 @@ void TfrmEditVendor::btnOKClick()
     }
     for (const auto& [field, text] : controls.texts())
         tblVendors->setValue(field, text);
-    try {
-        tblVendors->post(); // a refused post leaves the dialog open in edit state
-    } catch (const ConflictError& e) {
-        // Another user changed or deleted the vendor meanwhile: nothing of theirs was
-        // overwritten. Offer their version here, or keep what was typed on screen.
-        const int key = tblVendors->value(QStringLiteral("ID")).toInt();
-        if (e.rowDeleted()) {
-            ShowNotice(QStringLiteral("This vendor was deleted by another user while you were editing it, so your "
-                                      "changes could not be saved."),
-                false);
-            btnCancelClick();
-            return;
-        }
-        if (ShowNotice(QStringLiteral("This vendor was changed by another user while you were editing it, so your "
-                                      "changes were not saved and nothing of theirs was overwritten.\n\nClick OK to "
-                                      "show their version here (what you typed is replaced), or Cancel to keep what "
-                                      "you typed on screen."),
-                true) != 2) {
-            tblVendors->cancel();
-            loadVendor(key);
-        }
-        return;
-    }
-    accept();
+    const int key = tblVendors->value(QStringLiteral("ID")).toInt();
+    postAndClose(this, *tblVendors, {QStringLiteral("vendor")},
+        [this, key] { loadVendor(key); });
 }
 
 void TfrmEditVendor::btnCancelClick()

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/servicing/VendorControls.h"
 #include "ui_QN_Dlg_NewVendor.h"
 
@@ -28,15 +29,7 @@ void TfrmNewVendor::btnOKClick()
         return;
     }
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newVendor = [this] {
-            try {
-                return store::NewVendor();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newVendor = loadForDialog<store::NewVendor>(this);
         auto vendor = std::make_unique<TVendor>();
         vendor->Organisation = controls.ebOrganisation->text();
         vendor->Contact = controls.ebContact->text();

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "data/Query.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
 #include "ui/servicing/ServiceControls.h"
 #include "ui_QN_dlg_EditService.h"
@@ -89,30 +90,9 @@ void TfrmEditService::btnOKClick()
     tblService->setValue(QStringLiteral("Details"), controls.memDetails->toPlainText());
     tblService->setValue(QStringLiteral("Done"), controls.chkDone->isChecked());
     tblService->setValue(QStringLiteral("Repair Date"), repaired.isValid() ? repaired : QDate::currentDate());
-    try {
-        tblService->post(); // a refused post leaves the dialog open in edit state
-    } catch (const ConflictError& e) {
-        // Another user changed or deleted the log meanwhile: nothing of theirs was
-        // overwritten. Offer their version here, or keep what was entered on screen.
-        const int key = tblService->value(QStringLiteral("ID")).toInt();
-        if (e.rowDeleted()) {
-            ShowNotice(QStringLiteral("This service log was deleted by another user while you were editing it, so "
-                                      "your changes could not be saved."),
-                false);
-            btnCancelClick();
-            return;
-        }
-        if (ShowNotice(QStringLiteral("This service log was changed by another user while you were editing it, so "
-                                      "your changes were not saved and nothing of theirs was overwritten.\n\nClick OK "
-                                      "to show their version here (what you entered is replaced), or Cancel to keep "
-                                      "what you entered on screen."),
-                true) != 2) {
-            tblService->cancel();
-            loadService(key);
-        }
-        return;
-    }
-    accept();
+    const int key = tblService->value(QStringLiteral("ID")).toInt();
+    postAndClose(this, *tblService, {QStringLiteral("service log"), QStringLiteral("editing"), QStringLiteral("your changes could not be saved"), QStringLiteral("entered")},
+        [this, key] { loadService(key); });
 }
 
 void TfrmEditService::btnCancelClick()

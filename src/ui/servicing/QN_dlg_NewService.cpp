@@ -7,6 +7,7 @@
 #include "data/Query.h"
 #include "data/Table.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/servicing/QN_Dlg_NewVendor.h"
 #include "ui/servicing/ServiceControls.h"
 #include "ui_QN_dlg_NewService.h"
@@ -59,15 +60,7 @@ void TfrmNewService::btnOKClick()
     if (!controls.entriesAccepted(controls.chkDone->isChecked()))
         return;
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newServiceLog = [this] {
-            try {
-                return store::NewServiceLog();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newServiceLog = loadForDialog<store::NewServiceLog>(this);
         // The three keys stay as the caller set them.
         m_log->ServiceDate = daysFromDate(controls.ebServiceDate->date());
         m_log->VendorID = controls.leVendor->vendorId();

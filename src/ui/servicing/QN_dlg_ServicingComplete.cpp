@@ -8,6 +8,7 @@
 #include "data/DataSource.h"
 #include "data/Schema.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui_QN_dlg_ServicingComplete.h"
 #include "widgets/DataControls.h"
 
@@ -90,30 +91,9 @@ void TfrmServiceComplete::btnOKClick()
         ui->memDetails->setFocus();
         return;
     }
-    try {
-        tblServiceComplete->post(); // a refused post leaves the dialog open in edit state
-    } catch (const ConflictError& e) {
-        // Another user changed or deleted the log meanwhile: nothing of theirs was
-        // overwritten. Offer their version here, or keep what was entered on screen.
-        const int key = tblServiceComplete->value(QStringLiteral("ID")).toInt();
-        if (e.rowDeleted()) {
-            ShowNotice(QStringLiteral("This service log was deleted by another user while you were completing it, "
-                                      "so it could not be marked as completed."),
-                false);
-            btnCancelClick();
-            return;
-        }
-        if (ShowNotice(QStringLiteral("This service log was changed by another user while you were completing it, so "
-                                      "your changes were not saved and nothing of theirs was overwritten.\n\nClick OK "
-                                      "to show their version here (what you entered is replaced), or Cancel to keep "
-                                      "what you entered on screen."),
-                true) != 2) {
-            tblServiceComplete->cancel();
-            loadService(key);
-        }
-        return;
-    }
-    accept();
+    const int key = tblServiceComplete->value(QStringLiteral("ID")).toInt();
+    postAndClose(this, *tblServiceComplete, {QStringLiteral("service log"), QStringLiteral("completing"), QStringLiteral("it could not be marked as completed"), QStringLiteral("entered")},
+        [this, key] { loadService(key); });
 }
 
 void TfrmServiceComplete::btnCancelClick()

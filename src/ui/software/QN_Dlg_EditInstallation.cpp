@@ -8,7 +8,7 @@
 #include "data/DataSource.h"
 #include "data/Schema.h"
 #include "data/Table.h"
-#include "ui/software/EditRow.h"
+#include "ui/EditRow.h"
 #include "ui_QN_Dlg_EditInstallation.h"
 #include "widgets/DataControls.h"
 
@@ -84,19 +84,7 @@ void TfrmEditInstallation::btnOKClick()
         }
     }
     const int key = tblInstallations->value(QStringLiteral("ID")).toInt();
-    // A refused post leaves the dialog open in edit state.
-    switch (
-        postEdit(*tblInstallations, QStringLiteral("software installation"), [this, key] { loadInstallation(key); })) {
-    case EditPost::Saved:
-        accept();
-        break;
-    case EditPost::Deleted:
-        QDialog::reject();
-        break;
-    case EditPost::Kept:
-    case EditPost::Reloaded:
-        break;
-    }
+    postAndClose(this, *tblInstallations, {QStringLiteral("software installation")}, [this, key] { loadInstallation(key); });
 }
 
 void TfrmEditInstallation::btnCancelClick()

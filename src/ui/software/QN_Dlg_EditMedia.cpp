@@ -6,7 +6,7 @@
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
-#include "ui/software/EditRow.h"
+#include "ui/EditRow.h"
 #include "ui/software/LicenceSpin.h"
 #include "ui/software/MediaControls.h"
 #include "ui_QN_Dlg_EditMedia.h"
@@ -95,18 +95,7 @@ void TfrmEditMedia::btnOKClick()
         tblMedia->setValue(QStringLiteral("VendorID"), chosen);
     tblMedia->setValue(QStringLiteral("Notes"), controls.memNotes->toPlainText());
     const int key = tblMedia->value(QStringLiteral("MediaID")).toInt();
-    // A refused post leaves the dialog open in edit state.
-    switch (postEdit(*tblMedia, QStringLiteral("software medium"), [this, key] { loadMedium(key); })) {
-    case EditPost::Saved:
-        accept();
-        break;
-    case EditPost::Deleted:
-        QDialog::reject();
-        break;
-    case EditPost::Kept:
-    case EditPost::Reloaded:
-        break;
-    }
+    postAndClose(this, *tblMedia, {QStringLiteral("software medium")}, [this, key] { loadMedium(key); });
 }
 
 void TfrmEditMedia::btnCancelClick()

@@ -6,7 +6,7 @@
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
-#include "ui/software/EditRow.h"
+#include "ui/EditRow.h"
 #include "ui/software/ProductControls.h"
 #include "ui_QN_Dlg_EditProduct.h"
 
@@ -63,18 +63,7 @@ void TfrmEditProduct::btnOKClick()
     for (const auto& [field, text] : controls.texts())
         tblProducts->setValue(field, text);
     const int key = tblProducts->value(QStringLiteral("ProductID")).toInt();
-    // A refused post leaves the dialog open in edit state.
-    switch (postEdit(*tblProducts, QStringLiteral("software product"), [this, key] { loadProduct(key); })) {
-    case EditPost::Saved:
-        accept();
-        break;
-    case EditPost::Deleted:
-        QDialog::reject();
-        break;
-    case EditPost::Kept:
-    case EditPost::Reloaded:
-        break;
-    }
+    postAndClose(this, *tblProducts, {QStringLiteral("software product")}, [this, key] { loadProduct(key); });
 }
 
 void TfrmEditProduct::btnCancelClick()

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/software/LicenceSpin.h"
 #include "ui/software/MediaControls.h"
 #include "ui_QN_Dlg_NewMedia.h"
@@ -56,15 +57,7 @@ void TfrmNewMedia::btnOKClick()
     if (controls.refused())
         return;
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newMedium = [this] {
-            try {
-                return store::NewMedium();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newMedium = loadForDialog<store::NewMedium>(this);
         auto medium = std::make_unique<TSoftwareMedium>();
         medium->Media = controls.ebMedia->text();
         medium->SerialNo = controls.ebSerialNumber->text();

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/Notice.h"
 #include "records/StoreCalls.h"
+#include "ui/RecordCommands.h"
 #include "ui/software/ProductControls.h"
 #include "ui_QN_Dlg_NewProduct.h"
 
@@ -36,15 +37,7 @@ void TfrmNewProduct::btnOKClick()
     if (controls.refused())
         return;
     {
-        // A failed load leaves the dialog open; a library without the entry point creates nothing.
-        const auto newProduct = [this] {
-            try {
-                return store::NewProduct();
-            } catch (const StoreEntryError&) {
-                done(QDialog::Rejected);
-                throw;
-            }
-        }();
+        const auto newProduct = loadForDialog<store::NewProduct>(this);
         auto product = std::make_unique<TSoftwareProduct>();
         product->ProductName = controls.ebProduct->text();
         product->Publisher = controls.ebPublisher->text();

@@ -9,6 +9,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/Table.h"
+#include "ui/EditRow.h"
 #include "ui/machines/MachineControls.h"
 #include "widgets/DataControls.h"
 #include "widgets/Icons.h"
@@ -111,7 +112,7 @@ void TemplateDialog::loadTemplate(int key)
     m_new = false;
     // Without the vendor list the template's vendor could not be shown, and OK would drop it.
     tblVendors->requireOpen();
-    tblTemplates->setFilter(QStringLiteral("\"ID\" = ?"), {key});
+    listOnly(*tblTemplates, QStringLiteral("ID"), key);
     if (!tblTemplates->locate(QStringLiteral("ID"), key))
         throw AppError(
             QStringLiteral("This %1 no longer exists; it may have been deleted by another user.").arg(m_kind));
@@ -160,11 +161,8 @@ void TemplateDialog::btnOKClick()
         tblTemplates->setValue(QLatin1String(entry.field), textOf(entry.control));
     tblTemplates->setValue(QStringLiteral("VendorID"), m_controls.vendor->vendorId());
     const int key = tblTemplates->value(QStringLiteral("ID")).toInt();
-    if (postEdited(
-            *tblTemplates, m_kind, [this](int row) { loadTemplate(row); }, [this] { btnCancelClick(); })) {
+    if (postAndClose(this, *tblTemplates, {m_kind}, [this, key] { loadTemplate(key); }))
         m_savedKey = key;
-        accept();
-    }
 }
 
 void TemplateDialog::insertNew()
