@@ -39,6 +39,10 @@
 #include "ui/software/QN_Dlg_NewMedia.h"
 #include "ui/software/QN_Dlg_NewProduct.h"
 #include "ui/software/QN_dlg_SelectID.h"
+#include "ui/machines/QN_dlg_SelectComponentTemplate.h"
+#include "ui/machines/QN_dlg_SelectComputerTemplate.h"
+#include "ui/machines/TemplateCommands.h"
+#include "ui/templater/TfrmTemplater.h"
 #include "widgets/LookupEdit.h"
 
 #include <QApplication>
@@ -816,6 +820,67 @@ void benchFind(Plain& plain, TmodMain& module, TfrmMain& window)
         "plain_select_of_one_row_by_key");
 }
 
+// ---- Templates ----------------------------------------------------------------------------
+// Opening the two template selection dialogs and the template desk (lists read, the first
+// template's parts and software shown), and reading a machine template into a new machine
+// through its store library, against the same rows read with plain SQL.
+void benchTemplates(Plain& plain)
+{
+    const long long templateKey =
+        plain.integer("SELECT ID FROM DefaultComputers ORDER BY Description COLLATE NOCASE, ID LIMIT 1");
+    if (templateKey <= 0) {
+        std::fprintf(stderr, "qvozi-bench: no machine templates; template figures skipped\n");
+        return;
+    }
+    const int rounds = 20;
+    const char* vendorList = "SELECT ID, Organisation FROM Vendors ORDER BY Organisation COLLATE NOCASE, ID";
+    const char* templates = "SELECT * FROM DefaultComputers ORDER BY Description COLLATE NOCASE, ID";
+    const char* parts = "SELECT * FROM DefaultComponents WHERE ComputerID = ? ORDER BY ID";
+    const char* software = "SELECT d.*, p.ProductName, p.Publisher, p.Version, p.Platform FROM "
+                           "DefaultInstalledSoftware d LEFT JOIN SoftwareProducts p ON p.ProductID = d.ProductID "
+                           "WHERE d.ComputerID = ? ORDER BY d.ID";
+    const char* spare = "SELECT * FROM DefaultComponents WHERE ComputerID < 0 ORDER BY Description COLLATE NOCASE, ID";
+    const double machineAnchor = meanMs(rounds, [&] {
+        plain.run(vendorList);
+        plain.run(templates);
+        plain.run(parts, templateKey);
+        plain.run(software, templateKey);
+    });
+    const double machineDialog = meanMs(rounds, [] { TfrmComputerTemplateSelect dialog; });
+    figure("open_TfrmComputerTemplateSelect", machineDialog, "ms", machineAnchor,
+        "plain_select_of_vendors_templates_parts_software");
+    const double spareAnchor = meanMs(rounds, [&] {
+        plain.run(vendorList);
+        plain.run(spare);
+    });
+    const double partDialog = meanMs(rounds, [] { TfrmComponentTemplateSelection dialog; });
+    figure("open_TfrmComponentTemplateSelection", partDialog, "ms", spareAnchor,
+        "plain_select_of_vendors_and_part_templates");
+    const double readAnchor = meanMs(rounds, [&] {
+        plain.run("SELECT * FROM DefaultComputers WHERE ID = ?", templateKey);
+        plain.run(parts, templateKey);
+        plain.run("SELECT * FROM DefaultInstalledSoftware WHERE ComputerID = ? ORDER BY ID", templateKey);
+    });
+    const double fromTemplate = meanMs(rounds, [&] {
+        const auto source = store::ComputerTemplateWithID()(qint32(templateKey));
+        const auto computer = computerFromTemplate(*source, QDate::currentDate());
+    });
+    figure("machine_from_template", fromTemplate, "ms", readAnchor, "plain_select_of_template_parts_software");
+    const double deskAnchor = meanMs(rounds, [&] {
+        plain.run(vendorList);
+        plain.run("SELECT ProductID FROM SoftwareProducts");
+        plain.run(templates);
+        plain.run(parts, templateKey);
+        plain.run(software, templateKey);
+        plain.run(spare);
+    });
+    const double desk = meanMs(rounds, [] {
+        TfrmTemplater window;
+        window.FormCreate();
+    });
+    figure("open_Templater", desk, "ms", deskAnchor, "plain_select_of_the_template_lists");
+}
+
 int runBenchmark(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -932,6 +997,9 @@ int runBenchmark(int argc, char* argv[])
     benchServicenook(dataDir);
     benchFind(plain, module, window);
     // (d) The software dialogs: last of those on the opened inventory, since they switch to a copy.
+    // Templates, on this inventory (the software dialogs then move to a copy of it).
+    benchTemplates(plain);
+    // (d) The software dialogs.
     benchSoftwareDialogs(dataDir);
     // (e) One machine's detail report as a PDF file.
     benchReports(dataDir);

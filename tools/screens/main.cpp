@@ -30,6 +30,11 @@
 #include "ui/software/QN_Dlg_NewMedia.h"
 #include "ui/software/QN_Dlg_NewProduct.h"
 #include "ui/software/QN_dlg_SelectID.h"
+#include "ui/machines/QN_dlg_SelectComponentTemplate.h"
+#include "ui/machines/QN_dlg_SelectComputerTemplate.h"
+#include "ui/templater/QN_dlg_MachineTemplate.h"
+#include "ui/templater/QN_dlg_PartTemplate.h"
+#include "ui/templater/TfrmTemplater.h"
 
 #include "data/Database.h"
 #include "reports/ReportRenderer.h"
@@ -365,6 +370,42 @@ int main(int argc, char* argv[])
             }
         }
         ok = save(&exporting, outDir, QStringLiteral("TfrmExport")) && ok;
+        // Templates: the two selection dialogs (each on its third tab too) and the template
+        // desk (the Templater program) with its dialogs.
+        {
+            TfrmComponentTemplateSelection partTemplates;
+            ok = save(&partTemplates, outDir, QStringLiteral("QN_dlg_SelectComponentTemplate")) && ok;
+            TfrmComputerTemplateSelect machineTemplates;
+            ok = save(&machineTemplates, outDir, QStringLiteral("QN_dlg_SelectComputerTemplate")) && ok;
+            for (const auto& [tab, name] : {std::pair{1, "Components"}, std::pair{2, "Software"}}) {
+                machineTemplates.findChild<QTabWidget*>(QStringLiteral("pgPreview"))->setCurrentIndex(tab);
+                const QString file = QStringLiteral("QN_dlg_SelectComputerTemplate-") + QLatin1String(name);
+                ok = save(&machineTemplates, outDir, file) && ok;
+            }
+            TfrmTemplater templater;
+            guarded([&] { templater.FormCreate(); });
+            ok = save(&templater, outDir, QStringLiteral("Templater")) && ok;
+            templater.findChild<QTabWidget*>(QStringLiteral("pgMachineContents"))->setCurrentIndex(1);
+            ok = save(&templater, outDir, QStringLiteral("Templater-software")) && ok;
+            templater.findChild<QTabWidget*>(QStringLiteral("pgTemplates"))->setCurrentIndex(1);
+            ok = save(&templater, outDir, QStringLiteral("Templater-parts")) && ok;
+            templater.resize(templater.minimumSizeHint());
+            ok = save(&templater, outDir, QStringLiteral("Templater-smallest")) && ok;
+            TfrmMachineTemplate machineTemplate;
+            guarded([&] {
+                if (templater.tblDefComputers->isActive() && !templater.tblDefComputers->isEmpty())
+                    machineTemplate.loadTemplate(templater.tblDefComputers->value(QStringLiteral("ID")).toInt());
+            });
+            ok = save(&machineTemplate, outDir, QStringLiteral("QN_dlg_MachineTemplate")) && ok;
+            machineTemplate.tblTemplates->cancel();
+            TfrmPartTemplate partTemplate;
+            guarded([&] {
+                if (templater.tblDefSpare->isActive() && !templater.tblDefSpare->isEmpty())
+                    partTemplate.loadTemplate(templater.tblDefSpare->value(QStringLiteral("ID")).toInt());
+            });
+            ok = save(&partTemplate, outDir, QStringLiteral("QN_dlg_PartTemplate")) && ok;
+            partTemplate.tblTemplates->cancel();
+        }
     }
 
     ShowHelpContext(130);

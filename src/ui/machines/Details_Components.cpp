@@ -9,6 +9,7 @@
 #include "ui/machines/QN_dlg_EditPart.h"
 #include "ui/machines/QN_dlg_MoveComponent.h"
 #include "ui/machines/QN_dlg_NewPart.h"
+#include "ui/machines/TemplateCommands.h"
 #include "ui/servicing/QN_dlg_NewService.h"
 #include "ui_Details_Components.h"
 #include "widgets/DataControls.h"
@@ -67,9 +68,7 @@ void TfrmComponents::setUpToolbar()
     // "New": the button makes a new component; its arrow also offers a template.
     auto* chooseTemplate = addCommand("btnChooseTemplate", QStringLiteral("Choose Template..."),
         glyphIcon(Glyph::Template), [this] { btnChooseTemplateClick(); }, Needs::Nothing);
-    // Templates come with the template desk; until then the command stays unavailable.
-    chooseTemplate->setEnabled(false);
-    chooseTemplate->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
+    m_chooseTemplate = chooseTemplate;
     m_newComponent = addCommand("btnNewComponent", QStringLiteral("New Component"), glyphIcon(Glyph::Part, true),
         [this] { btnNewComponentClick(); }, Needs::Nothing);
     QAction* newButton = m_newButton = addCommand("btnNew", QStringLiteral("New"), glyphIcon(Glyph::Part, true),
@@ -106,7 +105,7 @@ void TfrmComponents::updateCommands()
     } catch (const std::exception&) {
         // no machine can be read: nothing to add a component to
     }
-    for (QAction* a : {m_newComponent, m_newButton})
+    for (QAction* a : {m_newComponent, m_newButton, m_chooseTemplate})
         a->setEnabled(machine);
 }
 
@@ -148,7 +147,11 @@ void TfrmComponents::btnNewComponentClick()
 
 void TfrmComponents::btnChooseTemplateClick()
 {
-    // Parts from templates arrive with the template desk.
+    const int machine = currentMachine();
+    if (machine < 0)
+        return;
+    NewPartFromTemplate(window(), machine);
+    refreshComponents();
 }
 
 void TfrmComponents::btnDeleteComponentClick()

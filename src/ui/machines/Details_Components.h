@@ -50,4 +50,5 @@ private:
     FormPlacement* m_placement = nullptr;
     QAction* m_newComponent = nullptr;
     QAction* m_newButton = nullptr;
+    QAction* m_chooseTemplate = nullptr;
 };

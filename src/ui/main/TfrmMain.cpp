@@ -137,15 +137,6 @@ void TfrmMain::setUpBars()
     ui->Standard->setContextMenuPolicy(Qt::PreventContextMenu);
     setContextMenuPolicy(Qt::NoContextMenu); // the bar layout is fixed
 
-    // Commands whose windows are not part of the program yet stay unavailable.
-    for (QAction* pending : {
-             ui->dxBarButtonChooseTemplate,
-             ui->actTemplateDesk,
-         }) {
-        pending->setEnabled(false);
-        pending->setStatusTip(QStringLiteral("Not available in this version of Quarrin Vozi yet."));
-    }
-
     const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
         {ui->dxBarButtonNew, &TfrmMain::dxBarButtonNewClick},
         {ui->dxBarButtonDelete, &TfrmMain::dxBarButtonDeleteClick},
@@ -176,6 +167,7 @@ void TfrmMain::setUpBars()
         connect(grid, &DataGrid::rowDoubleClicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
 
     connect(ui->actExit, &QAction::triggered, this, [this] { guarded([this] { ExitQuarrin(); }); });
+    setUpTemplateCommands();
     connect(ui->actAbout, &QAction::triggered, this, [this] { guarded([this] { ShowAbout(); }); });
     connect(ui->actExport, &QAction::triggered, this, [this] { guarded([this] { ExportToExcel(); }); });
     connect(

@@ -83,6 +83,11 @@ public:
     // Tools menu: checks and repairs the inventory through the repair library.
     void RepairDatabases1Click();
 
+    // Templates: a machine or spare part from a template, and the template program.
+    void dxBarButtonChooseTemplateClick();
+    void NewComputerFromTemplate();
+    void btnConfigureTemplatesClick();
+
     // The navigator's current data source and the "New" button's picture index.
     DataSource* navigatorSource() const { return m_navigatorSource; }
     int newPictureIndex() const { return m_newPicture; }
@@ -156,6 +161,7 @@ private:
     std::vector<QIcon> m_newPictures;
     void startServiceProgram();
     void runPageReport(int destination);
+    void setUpTemplateCommands();
     QPointer<TfrmComponents> m_frmComponents;
     QPointer<TfrmInstalls> m_frmInstalls;
     QPointer<TfrmMedia> m_frmMedia;

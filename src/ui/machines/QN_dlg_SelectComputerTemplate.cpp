@@ -1,0 +1,180 @@
+#include "ui/machines/QN_dlg_SelectComputerTemplate.h"
+
+#include "app/FormPlacement.h"
+#include "app/Help.h"
+#include "app/Notice.h"
+#include "core/Settings.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/Table.h"
+#include "ui/machines/MachineControls.h"
+#include "ui/machines/TemplateCommands.h"
+#include "ui_QN_dlg_SelectComputerTemplate.h"
+#include "widgets/DateBox.h"
+
+namespace {
+constexpr int kHelpContext = 170;
+
+// The text of a field of the current row; empty on an empty or closed list.
+QString current(Dataset* rows, const char* field)
+{
+    return rows->isActive() && !rows->isEmpty() ? rows->asText(QLatin1String(field)) : QString();
+}
+} // namespace
+
+TfrmComputerTemplateSelect::TfrmComputerTemplateSelect(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmComputerTemplateSelect>())
+{
+    ui->setupUi(this);
+    qryVendors = vendorListQuery(this);
+    tblDefComputers = new Table(QStringLiteral("DefaultComputers.DB"), this);
+    tblDefComputers->setObjectName(QStringLiteral("tblDefComputers"));
+    tblDefComputers->setIndexName(QStringLiteral("ComputerDescription"));
+    tblDefComputers->setRecordCaption(
+        QStringLiteral("Machine template"), QStringLiteral("Description"), QStringLiteral("machine template list"));
+    tblDefComponents = new Table(QStringLiteral("DefaultComponents.db"), this);
+    tblDefComponents->setObjectName(QStringLiteral("tblDefComponents"));
+    tblDefComponents->setIndexName(QStringLiteral("Computer"));
+    tblDefComponents->setRecordCaption(
+        QStringLiteral("Template part"), QStringLiteral("Description"), QStringLiteral("machine template's parts"));
+    tblDefComponents->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    tblProducts = new Table(QStringLiteral("SoftwareProducts.DB"), this);
+    tblProducts->setObjectName(QStringLiteral("tblProducts"));
+    tblDefInstalledSoftware = new Table(QStringLiteral("DefaultInstalledSoftware.db"), this);
+    tblDefInstalledSoftware->setObjectName(QStringLiteral("tblDefInstalledSoftware"));
+    tblDefInstalledSoftware->setIndexName(QStringLiteral("Computer"));
+    tblDefInstalledSoftware->setRecordCaption(
+        QStringLiteral("Template software"), {}, QStringLiteral("machine template's software"));
+    tblDefInstalledSoftware->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    using F = FieldSpec;
+    tblDefInstalledSoftware->setFields({F::data("ID"), F::data("ComputerID", true), F::data("ProductID", true),
+        F::data("Notes"), F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName"),
+        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher"),
+        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version"),
+        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform")});
+
+    srcDefComputers = new DataSource(tblDefComputers, this);
+    srcDefComponents = new DataSource(tblDefComponents, this);
+    srcDefInstalledSoftware = new DataSource(tblDefInstalledSoftware, this);
+    ui->grdTemplates->setSource(srcDefComputers, {{QStringLiteral("Description"), QStringLiteral("Description")}});
+    ui->grdTemplates->setHeaderHidden(true);
+    ui->grdComponents->setSource(srcDefComponents, {{QStringLiteral("Description"), QStringLiteral("Description")}});
+    ui->grdSoftware->setSource(srcDefInstalledSoftware,
+        {{QStringLiteral("ProductName"), QStringLiteral("Product"), 180},
+            {QStringLiteral("Version"), QStringLiteral("Version")}});
+    ui->splTemplates->setStretchFactor(0, 2);
+    ui->splTemplates->setStretchFactor(1, 3);
+    ui->splTemplates->setSizes({170, 350});
+    ui->pgPreview->setCurrentIndex(0);
+
+    auto* placement = new FormPlacement(this, QStringLiteral("QN_dlg_SelectComputerTemplate"));
+    placement->keepWidth(ui->grdTemplates);
+    setHelpContext(this, kHelpContext);
+    connect(ui->btnNext, &QPushButton::clicked, this, [this] { guarded([this] { btnNextClick(); }); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { guarded([this] { btnCancelClick(); }); });
+    connect(ui->btnHelp, &QPushButton::clicked, this, [this] { guarded([this] { btnHelpClick(); }); });
+    connect(ui->grdTemplates, &DataGrid::rowDoubleClicked, this, [this] { guarded([this] { btnNextClick(); }); });
+    const std::pair<Dataset*, void (TfrmComputerTemplateSelect::*)()> previews[] = {
+        {tblDefComputers, &TfrmComputerTemplateSelect::showDetails},
+        {tblDefComponents, &TfrmComputerTemplateSelect::showComponent},
+        {tblDefInstalledSoftware, &TfrmComputerTemplateSelect::showProduct},
+    };
+    for (const auto& [rows, show] : previews) {
+        connect(rows, &Dataset::currentChanged, this, [this, show = show] { guarded([&] { (this->*show)(); }); });
+        connect(rows, &Dataset::rowsReset, this, [this, show = show] { guarded([&] { (this->*show)(); }); });
+    }
+    guarded([this] { FormCreate(); });
+    FormActivate();
+}
+
+TfrmComputerTemplateSelect::~TfrmComputerTemplateSelect() = default;
+
+void TfrmComputerTemplateSelect::FormCreate()
+{
+    const QString directory = InventoryDirectory();
+    for (Dataset* rows : std::initializer_list<Dataset*>{
+             qryVendors, tblProducts, tblDefComputers, tblDefComponents, tblDefInstalledSoftware}) {
+        rows->setDataDirectory(directory);
+        rows->open();
+    }
+    showDetails();
+    showComponent();
+    showProduct();
+}
+
+void TfrmComputerTemplateSelect::FormActivate()
+{
+    ui->ebPurchaseDate->setText(DateBox::textFor(QDate::currentDate()));
+}
+
+void TfrmComputerTemplateSelect::showEvent(QShowEvent* event)
+{
+    FormActivate();
+    QDialog::showEvent(event);
+}
+
+void TfrmComputerTemplateSelect::showDetails()
+{
+    Dataset* rows = tblDefComputers;
+    ui->ebDescription->setText(current(rows, "Description"));
+    ui->ebLocation->setText(current(rows, "Location"));
+    ui->ebUser->setText(current(rows, "Desk/User"));
+    const bool any = rows->isActive() && !rows->isEmpty();
+    ui->ebVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
+    ui->ebMake->setText(current(rows, "Make"));
+    ui->ebModel->setText(current(rows, "Model"));
+    ui->ebWarrantyDetails->setText(current(rows, "Warranty Details"));
+    ui->ebStatus->setText(current(rows, "Status"));
+    ui->memNotes->setPlainText(current(rows, "Notes"));
+}
+
+void TfrmComputerTemplateSelect::showComponent()
+{
+    Dataset* rows = tblDefComponents;
+    ui->ebComponentDescription->setText(current(rows, "Description"));
+    const bool any = rows->isActive() && !rows->isEmpty();
+    ui->ebComponentVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
+    ui->ebComponentMake->setText(current(rows, "Make"));
+    ui->ebComponentModel->setText(current(rows, "Model"));
+    ui->ebComponentWarrantyDetails->setText(current(rows, "Warranty Details"));
+}
+
+void TfrmComputerTemplateSelect::showProduct()
+{
+    Dataset* rows = tblDefInstalledSoftware;
+    ui->labProductName->setText(current(rows, "ProductName"));
+    ui->labPublisher->setText(current(rows, "Publisher"));
+    ui->labVersion->setText(current(rows, "Version"));
+    ui->labPlatform->setText(current(rows, "Platform"));
+}
+
+void TfrmComputerTemplateSelect::btnNextClick()
+{
+    m_result = tblDefComputers->isActive() && !tblDefComputers->isEmpty()
+        ? tblDefComputers->value(QStringLiteral("ID")).toInt()
+        : -1;
+    accept();
+}
+
+void TfrmComputerTemplateSelect::btnCancelClick()
+{
+    m_result = -1;
+    QDialog::reject();
+}
+
+void TfrmComputerTemplateSelect::reject()
+{
+    btnCancelClick();
+}
+
+void TfrmComputerTemplateSelect::btnHelpClick()
+{
+    ShowHelpContext(kHelpContext);
+}
+
+int SelectComputerTemplate(QWidget* parent)
+{
+    TfrmComputerTemplateSelect dialog(parent);
+    dialog.exec();
+    return dialog.chosenTemplate();
+}

@@ -1,0 +1,100 @@
+#include "ui/machines/TemplateCommands.h"
+
+#include "data/Dataset.h"
+#include "records/StoreCalls.h"
+#include "ui/machines/QN_Dlg_NewComputer.h"
+#include "ui/machines/QN_dlg_NewPart.h"
+#include "ui/machines/QN_dlg_SelectComponentTemplate.h"
+#include "ui/machines/QN_dlg_SelectComputerTemplate.h"
+
+QString vendorName(Dataset* vendors, const QVariant& id)
+{
+    if (!vendors || !vendors->isActive() || id.isNull() || id.toInt() < 0)
+        return {};
+    return vendors->lookupValue(QStringLiteral("ID"), id.toInt(), QStringLiteral("Organisation")).toString();
+}
+
+std::unique_ptr<TComputer> computerFromTemplate(const TComputerTemplate& source, const QDate& today)
+{
+    auto computer = std::make_unique<TComputer>();
+    computer->Description = source.Description;
+    computer->ID = source.ID;
+    computer->Notes.SetText(source.Notes.Text());
+    computer->Location = source.Location;
+    computer->Make = source.Make;
+    computer->Model = source.Model;
+    computer->Status = source.Status;
+    computer->User = source.User;
+    computer->VendorID = source.VendorID;
+    computer->WarrantyDetails = source.WarrantyDetails;
+    computer->NextService = kNoDate;
+    computer->PurchaseDate = daysFromDate(today);
+    for (int i = 0; i < source.InstallationTemplates.Count(); ++i) {
+        const TSoftwareInstallation* entry = source.InstallationTemplates.Items(i);
+        if (!entry)
+            continue;
+        auto installation = std::make_unique<TSoftwareInstallation>();
+        installation->ComputerID = entry->ComputerID;
+        installation->ProductID = entry->ProductID;
+        computer->Installations.Add(installation.release());
+    }
+    for (int i = 0; i < source.PartTemplates.Count(); ++i) {
+        const TPartTemplate* entry = source.PartTemplates.Items(i);
+        if (!entry)
+            continue;
+        auto part = std::make_unique<TPart>();
+        part->Description = entry->Description;
+        part->ID = entry->ID;
+        part->Notes.SetText(entry->Notes.Text());
+        part->ComputerID = entry->ComputerID;
+        part->Make = entry->Make;
+        part->Model = entry->Model;
+        part->VendorID = entry->VendorID;
+        part->WarrantyDetails = entry->WarrantyDetails;
+        part->PurchaseDate = daysFromDate(today);
+        computer->Parts.Add(part.release());
+    }
+    return computer;
+}
+
+std::unique_ptr<TPart> partFromTemplate(const TPartTemplate& source, int machineKey, const QDate& today)
+{
+    auto part = std::make_unique<TPart>();
+    part->Description = source.Description;
+    part->ID = source.ID;
+    part->Notes.SetText(source.Notes.Text());
+    part->Make = source.Make;
+    part->Model = source.Model;
+    part->VendorID = source.VendorID;
+    part->WarrantyDetails = source.WarrantyDetails;
+    part->ComputerID = machineKey;
+    part->PurchaseDate = daysFromDate(today);
+    return part;
+}
+
+void NewPartFromTemplate(QWidget* parent, int machineKey)
+{
+    const int chosen = SelectComponentTemplate(parent);
+    if (chosen < 0)
+        return;
+    std::unique_ptr<TPart> part;
+    {
+        // The template goes before its library is unloaded.
+        const auto partTemplate = store::PartTemplateWithID()(chosen);
+        part = partFromTemplate(*partTemplate, machineKey, QDate::currentDate());
+    }
+    ShowNewPartDialog(parent, part.get());
+}
+
+void newComputerFromChosenTemplate(QWidget* parent)
+{
+    const int chosen = SelectComputerTemplate(parent);
+    if (chosen < 0)
+        return;
+    std::unique_ptr<TComputer> computer;
+    {
+        const auto machineTemplate = store::ComputerTemplateWithID()(chosen);
+        computer = computerFromTemplate(*machineTemplate, QDate::currentDate());
+    }
+    ShowNewComputerDialog(parent, computer.get());
+}

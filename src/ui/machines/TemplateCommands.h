@@ -1,0 +1,32 @@
+#pragma once
+
+#include "records/InventoryObjects.h"
+
+#include <QDate>
+#include <QVariant>
+#include <memory>
+
+class Dataset;
+class QWidget;
+
+// Making machines and parts from templates.
+
+// The "Organisation" of the vendor with this key in a vendor list; empty when none matches.
+QString vendorName(Dataset* vendors, const QVariant& id);
+
+// A new machine filled from a machine template: its fields, one installation per template
+// product and one part per template part, bought on `today`; no name, serial number or next
+// service.
+std::unique_ptr<TComputer> computerFromTemplate(const TComputerTemplate& source, const QDate& today);
+
+// A new part filled from a part template, for the machine with this key (-1: a spare part),
+// bought on `today`; no serial number.
+std::unique_ptr<TPart> partFromTemplate(const TPartTemplate& source, int machineKey, const QDate& today);
+
+// Lets the user choose a part template and opens the new-part dialog on a part made from it,
+// for the machine with this key (-1: a spare part). Nothing is stored when either is cancelled.
+void NewPartFromTemplate(QWidget* parent, int machineKey);
+
+// Lets the user choose a machine template and opens the new-machine dialog on a machine made
+// from it, whose saving creates the machine with its parts and software in one store call.
+void newComputerFromChosenTemplate(QWidget* parent);
