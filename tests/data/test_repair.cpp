@@ -245,6 +245,10 @@ TEST(CheckTables, SaysWhenTheLibraryCannotBeUsed)
 
 TEST(CheckTables, AnEmptyFolderSettingLooksInTheRootThenTheLibrarySearchPath)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's dlopen is called from its own runtime, whose run path does not name ours.
+    GTEST_SKIP() << "dlopen under AddressSanitizer does not search the caller's run path";
+#endif
     ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/TBLSCN.so")));
     LibraryFolder folder{QString()};
     TempDir empty;

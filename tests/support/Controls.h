@@ -3,9 +3,9 @@
 #include <QAbstractItemView>
 #include <QByteArray>
 #include <QItemSelectionModel>
+#include <QList>
 #include <QObject>
 #include <memory>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -25,7 +25,7 @@ template <typename T, typename F> T* control(const std::unique_ptr<F>& form, con
 }
 
 // Selects rows of a list, as a user's clicks with Ctrl held would.
-inline void selectRows(QAbstractItemView* list, std::initializer_list<int> rows)
+inline void selectRows(QAbstractItemView* list, const QList<int>& rows)
 {
     list->clearSelection();
     for (int row : rows)

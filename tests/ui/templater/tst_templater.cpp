@@ -61,7 +61,7 @@ template <typename D> typename ModalScript<D>::Answer saveWith(Typed typed)
 // Chooses products in the product selection by their position in its list, then OK.
 ModalScript<TfrmItemIDSelection>::Answer chooseProducts(std::initializer_list<int> rows)
 {
-    return [rows](TfrmItemIDSelection* d) {
+    return [rows = QList<int>(rows)](TfrmItemIDSelection* d) {
         selectRows(control<QListView>(d, "lstItems"), rows);
         control<QPushButton>(d, "btnAdd")->click();
         control<QPushButton>(d, "btnOK")->click();
