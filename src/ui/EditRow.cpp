@@ -1,6 +1,7 @@
 #include "ui/EditRow.h"
 
 #include "app/Notice.h"
+#include "core/AppError.h"
 #include "data/Dataset.h"
 #include "data/Schema.h"
 
@@ -9,6 +10,23 @@
 void listOnly(Dataset& table, const QString& keyField, int key)
 {
     table.setFilter(schema::quoted(keyField) + QStringLiteral(" = ?"), {key});
+}
+
+void listOnlyOrRaise(Dataset& table, const QString& keyField, int key, const QString& record)
+{
+    listOnly(table, keyField, key);
+    if (!table.locate(keyField, key))
+        throw AppError(QStringLiteral("This %1 no longer exists; it may have been deleted by another user.").arg(record));
+}
+
+int execLoaded(QDialog& dialog, const std::function<void()>& load)
+{
+    bool loaded = false;
+    guarded([&] {
+        load();
+        loaded = true;
+    });
+    return loaded ? dialog.exec() : QDialog::Rejected;
 }
 
 bool postAndClose(QDialog* dialog, Dataset& row, const EditWording& words, const std::function<void()>& reload)

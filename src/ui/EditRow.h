@@ -10,6 +10,14 @@ class QDialog;
 // however long the table is; before a row is loaded (key -1) it lists none.
 void listOnly(Dataset& table, const QString& keyField, int key);
 
+// Lists only the row with this key and makes it current; raises "This <record> no longer
+// exists; ..." when another user has deleted it.
+void listOnlyOrRaise(Dataset& table, const QString& keyField, int key, const QString& record);
+
+// Shows a dialog modally once `load` has filled it; when loading fails (its error is shown)
+// the dialog is not shown and the result is Rejected.
+int execLoaded(QDialog& dialog, const std::function<void()>& load);
+
 // How an edit dialog speaks of its record when another user got there first.
 struct EditWording {
     QString record; // "machine", "service log"

@@ -3,7 +3,6 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "ui/EditRow.h"
@@ -51,10 +50,7 @@ void TfrmEditComputer::loadComputer(int key)
 {
     // Without the vendor list the machine's vendor could not be shown, and OK would drop it.
     tblVendors->requireOpen();
-    // Only this row is listed, so that a large table is not listed to show one row.
-    tblComputers->setFilter(QStringLiteral("\"ID\" = ?"), {key});
-    if (!tblComputers->locate(QStringLiteral("ID"), key))
-        throw AppError(QStringLiteral("This machine no longer exists; it may have been deleted by another user."));
+    listOnlyOrRaise(*tblComputers, QStringLiteral("ID"), key, QStringLiteral("machine"));
     MachineControls::of(*ui).showRow(*tblComputers);
     tblComputers->edit();
 }
@@ -98,10 +94,5 @@ void TfrmEditComputer::btnNewVendorClick()
 int ShowEditComputerDialog(QWidget* parent, int key)
 {
     TfrmEditComputer dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadComputer(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadComputer(key); });
 }

@@ -3,7 +3,6 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Query.h"
 #include "data/Table.h"
@@ -47,10 +46,7 @@ void TfrmEditPart::loadPart(int key)
 {
     // Without the vendor list the part's vendor could not be shown, and OK would drop it.
     qryVendors->requireOpen();
-    // Only this row is listed, so that a large table is not listed to show one row.
-    tblParts->setFilter(QStringLiteral("\"ID\" = ?"), {key});
-    if (!tblParts->locate(QStringLiteral("ID"), key))
-        throw AppError(QStringLiteral("This part no longer exists; it may have been deleted by another user."));
+    listOnlyOrRaise(*tblParts, QStringLiteral("ID"), key, QStringLiteral("part"));
     PartControls::of(*ui).showRow(*tblParts);
     tblParts->edit();
 }
@@ -94,10 +90,5 @@ void TfrmEditPart::btnNewVendorClick()
 int ShowEditPartDialog(QWidget* parent, int key)
 {
     TfrmEditPart dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadPart(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadPart(key); });
 }

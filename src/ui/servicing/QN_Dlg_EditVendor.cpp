@@ -79,10 +79,5 @@ void TfrmEditVendor::btnHelpClick()
 int ShowEditVendorDialog(QWidget* parent, int key)
 {
     TfrmEditVendor dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadVendor(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadVendor(key); });
 }

@@ -124,10 +124,5 @@ void TfrmEditService::btnNewVendorClick()
 int ShowEditServiceDialog(QWidget* parent, int key)
 {
     TfrmEditService dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadService(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadService(key); });
 }

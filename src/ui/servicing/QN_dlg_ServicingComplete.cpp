@@ -115,10 +115,5 @@ void TfrmServiceComplete::btnHelpClick()
 int ShowServicingCompleteDialog(QWidget* parent, int key)
 {
     TfrmServiceComplete dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadService(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadService(key); });
 }

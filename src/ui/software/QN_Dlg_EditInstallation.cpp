@@ -3,7 +3,6 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/DataSource.h"
 #include "data/Schema.h"
@@ -64,10 +63,7 @@ void TfrmEditInstallation::FormCreate()
 
 void TfrmEditInstallation::loadInstallation(int key)
 {
-    listOnly(*tblInstallations, QStringLiteral("ID"), key);
-    if (!tblInstallations->locate(QStringLiteral("ID"), key))
-        throw AppError(
-            QStringLiteral("This software installation no longer exists; it may have been deleted by another user."));
+    listOnlyOrRaise(*tblInstallations, QStringLiteral("ID"), key, QStringLiteral("software installation"));
     tblInstallations->edit();
 }
 
@@ -106,10 +102,5 @@ void TfrmEditInstallation::btnHelpClick()
 int ShowEditInstallationDialog(QWidget* parent, int key)
 {
     TfrmEditInstallation dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadInstallation(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadInstallation(key); });
 }

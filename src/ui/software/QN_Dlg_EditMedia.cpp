@@ -3,7 +3,6 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "ui/EditRow.h"
@@ -57,10 +56,7 @@ void TfrmEditMedia::FormCreate()
 
 void TfrmEditMedia::loadMedium(int key)
 {
-    listOnly(*tblMedia, QStringLiteral("MediaID"), key);
-    if (!tblMedia->locate(QStringLiteral("MediaID"), key))
-        throw AppError(
-            QStringLiteral("This software medium no longer exists; it may have been deleted by another user."));
+    listOnlyOrRaise(*tblMedia, QStringLiteral("MediaID"), key, QStringLiteral("software medium"));
     ui->ebMedia->setText(tblMedia->asText(QStringLiteral("Media")));
     ui->ebSerialNumber->setText(tblMedia->asText(QStringLiteral("SerialNo")));
     ui->ebSerialNumber->setCursorPosition(0);
@@ -122,10 +118,5 @@ void TfrmEditMedia::btnNewVendorClick()
 int ShowEditMediaDialog(QWidget* parent, int mediumKey)
 {
     TfrmEditMedia dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadMedium(mediumKey);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadMedium(mediumKey); });
 }

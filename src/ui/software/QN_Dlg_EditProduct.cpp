@@ -3,7 +3,6 @@
 #include "app/FormPlacement.h"
 #include "app/Help.h"
 #include "app/Notice.h"
-#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Table.h"
 #include "ui/EditRow.h"
@@ -43,10 +42,7 @@ void TfrmEditProduct::FormCreate()
 
 void TfrmEditProduct::loadProduct(int key)
 {
-    listOnly(*tblProducts, QStringLiteral("ProductID"), key);
-    if (!tblProducts->locate(QStringLiteral("ProductID"), key))
-        throw AppError(
-            QStringLiteral("This software product no longer exists; it may have been deleted by another user."));
+    listOnlyOrRaise(*tblProducts, QStringLiteral("ProductID"), key, QStringLiteral("software product"));
     ProductControls::of(*ui).showRow(*tblProducts);
     tblProducts->edit();
 }
@@ -85,10 +81,5 @@ void TfrmEditProduct::btnHelpClick()
 int ShowEditProductDialog(QWidget* parent, int key)
 {
     TfrmEditProduct dialog(parent);
-    bool loaded = false;
-    guarded([&] {
-        dialog.loadProduct(key);
-        loaded = true;
-    });
-    return loaded ? dialog.exec() : QDialog::Rejected;
+    return execLoaded(dialog, [&] { dialog.loadProduct(key); });
 }

@@ -1,7 +1,7 @@
 #include "ui/templater/QN_dlg_MachineTemplate.h"
 
-#include "app/Notice.h"
 #include "core/Settings.h"
+#include "ui/EditRow.h"
 #include "ui_QN_dlg_MachineTemplate.h"
 
 namespace {
@@ -27,15 +27,13 @@ TfrmMachineTemplate::~TfrmMachineTemplate() = default;
 int ShowMachineTemplateDialog(QWidget* parent, int key)
 {
     TfrmMachineTemplate dialog(parent);
-    bool loaded = false;
-    guarded([&] {
+    const int result = execLoaded(dialog, [&] {
         if (key < 0)
             dialog.newTemplate();
         else
             dialog.loadTemplate(key);
-        loaded = true;
     });
-    if (!loaded || dialog.exec() != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         return -1;
     return dialog.savedKey();
 }

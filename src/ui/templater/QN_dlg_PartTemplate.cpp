@@ -1,7 +1,7 @@
 #include "ui/templater/QN_dlg_PartTemplate.h"
 
-#include "app/Notice.h"
 #include "core/Settings.h"
+#include "ui/EditRow.h"
 #include "ui_QN_dlg_PartTemplate.h"
 
 namespace {
@@ -26,15 +26,13 @@ TfrmPartTemplate::~TfrmPartTemplate() = default;
 int ShowPartTemplateDialog(QWidget* parent, int key, int computerId)
 {
     TfrmPartTemplate dialog(parent);
-    bool loaded = false;
-    guarded([&] {
+    const int result = execLoaded(dialog, [&] {
         if (key < 0)
             dialog.newTemplate(computerId);
         else
             dialog.loadTemplate(key);
-        loaded = true;
     });
-    if (!loaded || dialog.exec() != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         return -1;
     return dialog.savedKey();
 }

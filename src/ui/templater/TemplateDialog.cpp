@@ -112,10 +112,7 @@ void TemplateDialog::loadTemplate(int key)
     m_new = false;
     // Without the vendor list the template's vendor could not be shown, and OK would drop it.
     tblVendors->requireOpen();
-    listOnly(*tblTemplates, QStringLiteral("ID"), key);
-    if (!tblTemplates->locate(QStringLiteral("ID"), key))
-        throw AppError(
-            QStringLiteral("This %1 no longer exists; it may have been deleted by another user.").arg(m_kind));
+    listOnlyOrRaise(*tblTemplates, QStringLiteral("ID"), key, m_kind);
     showRow();
     tblTemplates->edit();
 }
