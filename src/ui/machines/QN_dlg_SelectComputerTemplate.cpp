@@ -27,31 +27,12 @@ TfrmComputerTemplateSelect::TfrmComputerTemplateSelect(QWidget* parent)
 {
     ui->setupUi(this);
     qryVendors = vendorListQuery(this);
-    tblDefComputers = new Table(QStringLiteral("DefaultComputers.DB"), this);
-    tblDefComputers->setObjectName(QStringLiteral("tblDefComputers"));
-    tblDefComputers->setIndexName(QStringLiteral("ComputerDescription"));
-    tblDefComputers->setRecordCaption(
-        QStringLiteral("Machine template"), QStringLiteral("Description"), QStringLiteral("machine template list"));
-    tblDefComponents = new Table(QStringLiteral("DefaultComponents.db"), this);
-    tblDefComponents->setObjectName(QStringLiteral("tblDefComponents"));
-    tblDefComponents->setIndexName(QStringLiteral("Computer"));
-    tblDefComponents->setRecordCaption(
-        QStringLiteral("Template part"), QStringLiteral("Description"), QStringLiteral("machine template's parts"));
-    tblDefComponents->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
     tblProducts = new Table(QStringLiteral("SoftwareProducts.DB"), this);
     tblProducts->setObjectName(QStringLiteral("tblProducts"));
-    tblDefInstalledSoftware = new Table(QStringLiteral("DefaultInstalledSoftware.db"), this);
-    tblDefInstalledSoftware->setObjectName(QStringLiteral("tblDefInstalledSoftware"));
-    tblDefInstalledSoftware->setIndexName(QStringLiteral("Computer"));
-    tblDefInstalledSoftware->setRecordCaption(
-        QStringLiteral("Template software"), {}, QStringLiteral("machine template's software"));
-    tblDefInstalledSoftware->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
-    using F = FieldSpec;
-    tblDefInstalledSoftware->setFields({F::data("ID"), F::data("ComputerID", true), F::data("ProductID", true),
-        F::data("Notes"), F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName"),
-        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher"),
-        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version"),
-        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform")});
+    const MachineTemplateTables tables = machineTemplateTables(this, tblProducts);
+    tblDefComputers = tables.templates;
+    tblDefComponents = tables.parts;
+    tblDefInstalledSoftware = tables.software;
 
     srcDefComputers = new DataSource(tblDefComputers, this);
     srcDefComponents = new DataSource(tblDefComponents, this);

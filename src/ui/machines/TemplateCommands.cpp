@@ -1,6 +1,7 @@
 #include "ui/machines/TemplateCommands.h"
 
 #include "data/Dataset.h"
+#include "data/Table.h"
 #include "records/StoreCalls.h"
 #include "ui/machines/QN_Dlg_NewComputer.h"
 #include "ui/machines/QN_dlg_NewPart.h"
@@ -97,4 +98,31 @@ void newComputerFromChosenTemplate(QWidget* parent)
         computer = computerFromTemplate(*machineTemplate, QDate::currentDate());
     }
     ShowNewComputerDialog(parent, computer.get());
+}
+
+MachineTemplateTables machineTemplateTables(QObject* owner, Table* products)
+{
+    auto* templates = new Table(QStringLiteral("DefaultComputers.DB"), owner);
+    templates->setObjectName(QStringLiteral("tblDefComputers"));
+    templates->setIndexName(QStringLiteral("ComputerDescription"));
+    templates->setRecordCaption(
+        QStringLiteral("Machine template"), QStringLiteral("Description"), QStringLiteral("machine template list"));
+    auto* parts = new Table(QStringLiteral("DefaultComponents.db"), owner);
+    parts->setObjectName(QStringLiteral("tblDefComponents"));
+    parts->setIndexName(QStringLiteral("Computer"));
+    parts->setRecordCaption(
+        QStringLiteral("Template part"), QStringLiteral("Description"), QStringLiteral("machine template's parts"));
+    parts->setMaster(templates, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    auto* software = new Table(QStringLiteral("DefaultInstalledSoftware.db"), owner);
+    software->setObjectName(QStringLiteral("tblDefInstalledSoftware"));
+    software->setIndexName(QStringLiteral("Computer"));
+    software->setRecordCaption(QStringLiteral("Template software"), {}, QStringLiteral("machine template's software"));
+    software->setMaster(templates, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    using F = FieldSpec;
+    software->setFields({F::data("ID"), F::data("ComputerID", true), F::data("ProductID", true), F::data("Notes"),
+        F::lookup("ProductName", "ProductID", products, "ProductID", "ProductName"),
+        F::lookup("Publisher", "ProductID", products, "ProductID", "Publisher"),
+        F::lookup("Version", "ProductID", products, "ProductID", "Version"),
+        F::lookup("Platform", "ProductID", products, "ProductID", "Platform")});
+    return {templates, parts, software};
 }

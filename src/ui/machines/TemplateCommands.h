@@ -7,9 +7,21 @@
 #include <memory>
 
 class Dataset;
+class QObject;
 class QWidget;
+class Table;
 
 // Making machines and parts from templates.
+
+// The machine templates, in description order, with the parts and the software of the
+// current one; the software carries its product's name, publisher, version and platform,
+// looked up in `products`. The tables belong to `owner` and are not opened.
+struct MachineTemplateTables {
+    Table* templates;
+    Table* parts;
+    Table* software;
+};
+MachineTemplateTables machineTemplateTables(QObject* owner, Table* products);
 
 // The "Organisation" of the vendor with this key in a vendor list; empty when none matches.
 QString vendorName(Dataset* vendors, const QVariant& id);

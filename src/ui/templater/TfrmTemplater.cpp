@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Table.h"
+#include "ui/machines/TemplateCommands.h"
 #include "ui/software/QN_dlg_SelectID.h"
 #include "ui/templater/QN_dlg_MachineTemplate.h"
 #include "ui/templater/QN_dlg_PartTemplate.h"
@@ -64,23 +65,10 @@ TfrmTemplater::TfrmTemplater(QWidget* parent) : QMainWindow(parent), ui(std::mak
     tblVendors->setObjectName(QStringLiteral("tblVendors"));
     tblProducts = new Table(QStringLiteral("SoftwareProducts.DB"), this);
     tblProducts->setObjectName(QStringLiteral("tblProducts"));
-    tblDefComputers = new Table(QStringLiteral("DefaultComputers.DB"), this);
-    tblDefComputers->setObjectName(QStringLiteral("tblDefComputers"));
-    tblDefComputers->setIndexName(QStringLiteral("ComputerDescription"));
-    tblDefComputers->setRecordCaption(
-        QStringLiteral("Machine template"), QStringLiteral("Description"), QStringLiteral("machine template list"));
-    tblDefComponents = new Table(QStringLiteral("DefaultComponents.db"), this);
-    tblDefComponents->setObjectName(QStringLiteral("tblDefComponents"));
-    tblDefComponents->setIndexName(QStringLiteral("Computer"));
-    tblDefComponents->setRecordCaption(
-        QStringLiteral("Template part"), QStringLiteral("Description"), QStringLiteral("machine template's parts"));
-    tblDefComponents->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
-    tblDefInstalledSoftware = new Table(QStringLiteral("DefaultInstalledSoftware.db"), this);
-    tblDefInstalledSoftware->setObjectName(QStringLiteral("tblDefInstalledSoftware"));
-    tblDefInstalledSoftware->setIndexName(QStringLiteral("Computer"));
-    tblDefInstalledSoftware->setRecordCaption(
-        QStringLiteral("Template software"), {}, QStringLiteral("machine template's software"));
-    tblDefInstalledSoftware->setMaster(tblDefComputers, QStringLiteral("ID"), QStringLiteral("ComputerID"));
+    const MachineTemplateTables tables = machineTemplateTables(this, tblProducts);
+    tblDefComputers = tables.templates;
+    tblDefComponents = tables.parts;
+    tblDefInstalledSoftware = tables.software;
     tblDefSpare = new Table(QStringLiteral("DefaultComponents.db"), this);
     tblDefSpare->setObjectName(QStringLiteral("tblDefSpare"));
     tblDefSpare->setIndexName(QStringLiteral("ComponentDescription"));
@@ -96,11 +84,6 @@ TfrmTemplater::TfrmTemplater(QWidget* parent) : QMainWindow(parent), ui(std::mak
     tblDefComputers->setFields({F::data("ID"), F::data("Description", true), F::data("Location"), F::data("Desk/User"),
         F::data("VendorID"), F::data("Make"), F::data("Model"), F::data("Warranty Details"), F::data("Notes"),
         F::data("Status"), F::lookup("Vendor", "VendorID", tblVendors, "ID", "Organisation")});
-    tblDefInstalledSoftware->setFields({F::data("ID"), F::data("ComputerID", true), F::data("ProductID", true),
-        F::data("Notes"), F::lookup("ProductName", "ProductID", tblProducts, "ProductID", "ProductName"),
-        F::lookup("Publisher", "ProductID", tblProducts, "ProductID", "Publisher"),
-        F::lookup("Version", "ProductID", tblProducts, "ProductID", "Version"),
-        F::lookup("Platform", "ProductID", tblProducts, "ProductID", "Platform")});
 
     ui->grdMachineTemplates->setSource(
         new DataSource(tblDefComputers, this), {{QStringLiteral("Description"), QStringLiteral("Machine template")}});
