@@ -245,11 +245,13 @@ void TmodMain::RefreshTimerTimer()
             for (const Member& member : m_members)
                 if (!(member.flags & Member::Reopened))
                     member.dataset->refresh();
-            // Then the servicing lists are read afresh (the due list for today's date).
-            for (Dataset* d : {static_cast<Dataset*>(qryServiceDue), static_cast<Dataset*>(qryServiceCheck)}) {
-                d->close();
-                d->open();
-            }
+            // Then the lists read by reopening: the servicing lists (the due list for today's
+            // date) and the licence figures.
+            for (const Member& member : m_members)
+                if (member.flags & Member::Reopened) {
+                    member.dataset->close();
+                    member.dataset->open();
+                }
             // The stamp from before the re-read: a change that lands meanwhile is read next time.
             m_stamp = stamp;
             ++m_refreshes;

@@ -94,18 +94,23 @@ private Q_SLOTS:
         control<QCheckBox>(window, "chkShortOfLicences")->setChecked(true);
         QCOMPARE(productFigures(), (QStringList{"Compass 1 3 -2", "Delta 0 1 -1"}));
 
-        // Another user adds a licence to Delta: the periodic refresh brings the figures and the list up to date.
+        // Another user adds a licence to Delta and installs Compass once more: the periodic refresh
+        // brings the figures and the list up to date.
         inventory->other().exec(QStringLiteral(
             "INSERT INTO SoftwareMedia (ProductID, VendorID, Media, Licenses) VALUES (4, -1, 'CD', 1)"));
+        inventory->other().exec(
+            QStringLiteral("INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (3, 3)"));
         qint64 now = module->lastRefresh();
         module->clock = [&now] { return now; };
         now += 3 * qint64(module->RefreshTimer->interval()) + 1;
         module->RefreshTimerTimer();
-        QCOMPARE(productFigures(), (QStringList{"Compass 1 3 -2"}));
+        QCOMPARE(productFigures(), (QStringList{"Compass 1 4 -3"}));
         control<QCheckBox>(window, "chkShortOfLicences")->setChecked(false);
-        QCOMPARE(productFigures().size(), 5);
+        QCOMPARE(productFigures(),
+            (QStringList{"Atlas 5 2 3", "Beacon 2 2 0", "Compass 1 4 -3", "Delta 1 1 0", "Echo 0 0 0"}));
         // Nothing stored changed for the figures.
         QCOMPARE(scalar("SELECT count(*) FROM SoftwareMedia").toInt(), 5);
+        QCOMPARE(scalar("SELECT count(*) FROM InstalledSoftware").toInt(), 9);
     }
 
     void mediaPageDeleteAsksAndSaysWhenThereIsNothing()
