@@ -151,6 +151,7 @@ double plainOpenLists(Plain& plain)
     plain.run("SELECT Name, \"Next Service\" FROM Computers NOT INDEXED WHERE \"Next Service\" < date('now') AND "
               "\"Next Service\" IS NOT NULL ORDER BY Name COLLATE NOCASE");
     plain.run("SELECT * FROM Components WHERE ComputerID < 0");
+    plain.run(TmodMain::complianceQuery().toUtf8().constData()); // the licence figures
     return msSince(t);
 }
 
