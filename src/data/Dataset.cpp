@@ -142,6 +142,11 @@ void Dataset::setFields(const std::vector<FieldSpec>& specs)
     if (isActive())
         raise(QStringLiteral("Cannot change the fields of an open dataset."));
     m_declared = specs;
+    for (const FieldSpec& spec : specs)
+        if (Dataset* source = spec.field.lookupDataset) {
+            connect(source, &Dataset::rowsReset, this, &Dataset::lookupsChanged, Qt::UniqueConnection);
+            connect(source, &Dataset::rowChanged, this, &Dataset::lookupsChanged, Qt::UniqueConnection);
+        }
 }
 
 void Dataset::buildFields()

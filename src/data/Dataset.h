@@ -191,6 +191,9 @@ Q_SIGNALS:
     void currentChanged(); // another row became current, or the current one's values changed
     void stateChanged();
     void fieldChanged(const QString& fieldName); // one value of the edit buffer changed
+    // A dataset that this one's lookup fields read was re-read or changed: the looked-up
+    // values of every row may differ.
+    void lookupsChanged();
 
 protected:
     // Implemented by tables and queries over the raw stored values of their columns.

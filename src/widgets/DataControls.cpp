@@ -43,6 +43,10 @@ private:
             connect(m_dataset, &Dataset::currentChanged, this, &FieldLink::load);
             connect(m_dataset, &Dataset::stateChanged, this, &FieldLink::load);
             connect(m_dataset, &Dataset::fieldChanged, this, &FieldLink::load);
+            connect(m_dataset, &Dataset::lookupsChanged, this, [this] {
+                if (const Field* f = field(); f && f->kind == FieldKind::Lookup)
+                    load();
+            });
             if (auto* box = qobject_cast<DateBox*>(m_control))
                 m_dataset->on(DatasetEvent::UpdateRecord, m_handover.get(), [this, box](Dataset&) { flushDate(box); });
             if (auto* box = qobject_cast<VendorBox*>(m_control))

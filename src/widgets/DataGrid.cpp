@@ -49,6 +49,10 @@ void DatasetModel::attach()
             if (row >= 0 && row < m_rows)
                 Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        connect(m_dataset, &Dataset::lookupsChanged, this, [this] {
+            if (m_rows > 0)
+                Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+        });
         connect(m_dataset, &Dataset::stateChanged, this, [this] {
             // The row being edited shows its new values once posted or cancelled.
             const int row = m_dataset->currentRow();

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QApplication>
 #include <QtTest>
@@ -108,9 +109,17 @@ private Q_SLOTS:
         control<QCheckBox>(window, "chkShortOfLicences")->setChecked(false);
         QCOMPARE(productFigures(),
             (QStringList{"Atlas 5 2 3", "Beacon 2 2 0", "Compass 1 4 -3", "Delta 1 1 0", "Echo 0 0 0"}));
+        // With no product changed, the list is told that its figures changed, so that it repaints them.
+        inventory->other().exec(
+            QStringLiteral("INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (3, 1)"));
+        QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+        now += 3 * qint64(module->RefreshTimer->interval()) + 1;
+        module->RefreshTimerTimer();
+        QVERIFY(!repainted.isEmpty());
+        QCOMPARE(productFigures().first(), QStringLiteral("Atlas 5 3 2"));
         // Nothing stored changed for the figures.
         QCOMPARE(scalar("SELECT count(*) FROM SoftwareMedia").toInt(), 5);
-        QCOMPARE(scalar("SELECT count(*) FROM InstalledSoftware").toInt(), 9);
+        QCOMPARE(scalar("SELECT count(*) FROM InstalledSoftware").toInt(), 10);
     }
 
     void mediaPageDeleteAsksAndSaysWhenThereIsNothing()
