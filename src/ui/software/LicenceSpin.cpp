@@ -10,7 +10,7 @@ LicenceSpin::LicenceSpin(QWidget* parent) : QSpinBox(parent)
     setAccelerated(true);
 }
 
-bool LicenceSpin::isOverMaximum(const QString& text) const
+bool LicenceSpin::isOutOfRange(const QString& text) const
 {
     QString digits = text;
     if (!prefix().isEmpty() && digits.startsWith(prefix()))
@@ -21,7 +21,7 @@ bool LicenceSpin::isOverMaximum(const QString& text) const
     if (digits.startsWith(u'+'))
         digits.remove(0, 1);
     if (digits.isEmpty())
-        return false;
+        return true;
     for (const QChar c : digits)
         if (c < u'0' || c > u'9')
             return false;
@@ -29,17 +29,18 @@ bool LicenceSpin::isOverMaximum(const QString& text) const
         digits.remove(0, 1);
     if (digits.size() > 18)
         return true; // far beyond any maximum; toLongLong would overflow
-    return digits.toLongLong() > maximum();
+    const qlonglong count = digits.toLongLong();
+    return count < minimum() || count > maximum();
 }
 
-bool LicenceSpin::overMaximum() const
+bool LicenceSpin::outOfRange() const
 {
-    return isOverMaximum(lineEdit()->text());
+    return isOutOfRange(lineEdit()->text());
 }
 
 int LicenceSpin::typedValue()
 {
-    if (!overMaximum())
+    if (!outOfRange())
         interpretText();
     return value();
 }
@@ -47,7 +48,7 @@ int LicenceSpin::typedValue()
 QValidator::State LicenceSpin::validate(QString& input, int& pos) const
 {
     // Refusing the keystroke would leave the user guessing why a digit did not appear.
-    if (isOverMaximum(input))
+    if (isOutOfRange(input))
         return QValidator::Intermediate;
     return QSpinBox::validate(input, pos);
 }
@@ -55,9 +56,9 @@ QValidator::State LicenceSpin::validate(QString& input, int& pos) const
 void LicenceSpin::focusOutEvent(QFocusEvent* event)
 {
     const QString typed = lineEdit()->text();
-    const bool over = isOverMaximum(typed);
+    const bool outside = isOutOfRange(typed);
     QSpinBox::focusOutEvent(event); // puts back the last valid count
-    if (over) {
+    if (outside) {
         const QSignalBlocker blocker(lineEdit());
         lineEdit()->setText(typed);
     }
@@ -65,8 +66,8 @@ void LicenceSpin::focusOutEvent(QFocusEvent* event)
 
 void LicenceSpin::keyPressEvent(QKeyEvent* event)
 {
-    // Enter with a count too large goes to the dialog as typed, where OK refuses it.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && overMaximum()) {
+    // Enter with a count out of range goes to the dialog as typed, where OK refuses it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && outOfRange()) {
         event->ignore();
         return;
     }

@@ -62,7 +62,7 @@ bool MediaControls::mediaEmpty() const
 
 bool MediaControls::refused() const
 {
-    if (ebLicenses->overMaximum()) {
+    if (ebLicenses->outOfRange()) {
         ShowNotice(QStringLiteral("Licenses must be a whole number from %1 to %2.")
                        .arg(ebLicenses->minimum())
                        .arg(ebLicenses->maximum()),

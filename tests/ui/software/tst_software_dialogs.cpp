@@ -606,17 +606,21 @@ private Q_SLOTS:
         QTest::newRow("new, far more") << "new medium"
                                        << "9999999999999" << false << -1;
         QTest::newRow("new, zero") << "new medium"
-                                   << "0" << false << 1;
+                                   << "0" << false << -1;
+        QTest::newRow("new, nothing") << "new medium"
+                                      << "" << false << -1;
         QTest::newRow("edit, largest") << "edit medium"
                                        << "1000000" << false << 1000000;
         QTest::newRow("edit, one more") << "edit medium"
                                         << "1000001" << false << -1;
         QTest::newRow("edit, one more, Enter") << "edit medium"
                                                << "1000001" << true << -1;
+        QTest::newRow("edit, zero, Enter") << "edit medium"
+                                           << "0" << true << -1;
     }
 
-    // The count is typed into the box: the largest value is taken, a larger one stays as
-    // typed and is refused in words; nothing is cut down unnoticed, nothing goes below 1.
+    // The count is typed into the box: the largest value is taken; a larger one, zero or
+    // nothing stays as typed and is refused in words; no other count is put in its place.
     void licenceCount()
     {
         QFETCH(QString, kind);
@@ -632,6 +636,7 @@ private Q_SLOTS:
         control<LookupEdit>(dialog, "ebMedia")->setText(QStringLiteral("Key card"));
         licences->setFocus();
         licences->selectAll();
+        QTest::keyClick(licences, Qt::Key_Delete);
         QTest::keyClicks(licences, typed);
         if (byEnter) {
             QTest::keyClick(licences, Qt::Key_Return);
