@@ -176,6 +176,17 @@ void TfrmComponents::btnUninstallComponentClick()
         return;
     }
     const int machine = currentMachine();
+    // Taking the part out of a machine another user has since moved it to would undo their move.
+    const auto movedMeanwhile = [&] {
+        const QString moved = componentMovedSinceShown(component, machine);
+        if (!moved.isEmpty()) {
+            ShowNotice(moved + QStringLiteral(" It was not put on the shelf."), false);
+            refreshComponents();
+        }
+        return !moved.isEmpty();
+    };
+    if (movedMeanwhile())
+        return;
     {
         auto log = std::make_unique<TServiceLog>();
         log->ItemID = component;
@@ -186,6 +197,8 @@ void TfrmComponents::btnUninstallComponentClick()
         ShowNewServiceDialog(window(), log.get());
     }
     // The part goes back to the shelf whether or not the log was saved.
+    if (movedMeanwhile())
+        return;
     store::UninstallPart()(component);
     refreshComponents();
 }

@@ -81,7 +81,15 @@ void TfrmMoveComponent::btnOKClick()
     const int destination = box->vendorId();
     // The library is loaded before anything is logged: if it cannot be, nothing has changed.
     const auto installPart = loadForDialog<store::InstallPart>(this);
-    if (ui->chkLogRemoval->isChecked()) {
+    // Another user may have moved the part while this dialog was open: moving it now would
+    // undo their move, and the removal log would name the wrong machine.
+    if (const QString moved = componentMovedSinceShown(m_partKey, m_sourceKey); !moved.isEmpty()) {
+        done(QDialog::Rejected);
+        ShowNotice(moved + QStringLiteral(" Nothing was moved."), false);
+        return;
+    }
+    const bool logged = ui->chkLogRemoval->isChecked();
+    if (logged) {
         auto log = std::make_unique<TServiceLog>();
         log->ItemID = m_partKey;
         log->SoftwareID = -1;
@@ -94,9 +102,35 @@ void TfrmMoveComponent::btnOKClick()
         log->Details.SetText(QStringLiteral("Installed component."));
         ShowNewServiceDialog(this, log.get());
     }
+    if (logged) {
+        if (const QString moved = componentMovedSinceShown(m_partKey, m_sourceKey); !moved.isEmpty()) {
+            done(QDialog::Rejected);
+            ShowNotice(moved + QStringLiteral(" It was not moved; the service logs saved here are kept."), false);
+            return;
+        }
+    }
     // Whatever the call does, the dialog closes: the logs saved above stay saved.
     done(QDialog::Accepted);
     installPart(destination, m_partKey);
+}
+
+QString componentMovedSinceShown(int component, int machine)
+{
+    QSqlQuery row = Connection::shared(InventoryDirectory())
+                        .run(QStringLiteral("SELECT c.\"Description\", c.\"ComputerID\", m.\"Name\" FROM \"Components\" c "
+                                            "LEFT JOIN \"Computers\" m ON m.\"ID\" = c.\"ComputerID\" WHERE c.\"ID\" = ?"),
+                            {component});
+    if (!row.next())
+        return QStringLiteral("This component was deleted by another user after it was shown to you.");
+    const int now = row.value(1).isNull() ? -1 : row.value(1).toInt();
+    if (now == machine || (now < 0 && machine < 0))
+        return {};
+    QString place = QStringLiteral("on the spare-parts shelf");
+    if (now >= 0)
+        place = row.value(2).isNull() ? QStringLiteral("in a machine that no longer exists")
+                                      : QStringLiteral("in %1").arg(row.value(2).toString());
+    return QStringLiteral("Component %1 was moved by another user after it was shown to you: it is now %2.")
+        .arg(row.value(0).toString(), place);
 }
 
 void TfrmMoveComponent::btnCancelClick()

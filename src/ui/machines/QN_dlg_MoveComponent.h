@@ -32,6 +32,10 @@ private:
     int m_sourceKey = -1;
 };
 
+// Empty while the component is where it was shown (machine -1: on the spare-parts shelf);
+// otherwise says in words where another user has put it since, or that it was deleted.
+QString componentMovedSinceShown(int component, int machine);
+
 // Shows the move dialog for a part and the machine it comes from (-1 for a spare part);
 // returns the dialog's result.
 int ShowMoveComponentDialog(QWidget* parent, int partKey, int sourceKey);

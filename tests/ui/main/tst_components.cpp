@@ -178,6 +178,72 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM Service").toInt(), 1);
     }
 
+    // Another user moves or deletes the part while the dialog is open, or while its first
+    // log is written: the move is refused in words and their change stands.
+    void aPartMovedByAnotherUserMeanwhileIsNotMoved_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("duringTheLog");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("placed"); // where the part is afterwards; -2: deleted
+        QTest::addColumn<int>("logs");
+        const QString before = QStringLiteral(" Nothing was moved.");
+        QTest::newRow("from a machine, moved before OK")
+            << 1 << 1 << "UPDATE Components SET ComputerID = 3 WHERE ID = 1" << false
+            << "Component Disk was moved by another user after it was shown to you: it is now in charlie." + before << 3
+            << 0;
+        QTest::newRow("from a machine, shelved before OK")
+            << 1 << 1 << "UPDATE Components SET ComputerID = -1 WHERE ID = 1" << false
+            << "Component Disk was moved by another user after it was shown to you: it is now on the spare-parts "
+               "shelf."
+                + before
+            << -1 << 0;
+        QTest::newRow("from the shelf, fitted before OK")
+            << 2 << -1 << "UPDATE Components SET ComputerID = 1 WHERE ID = 2" << false
+            << "Component Spare fan was moved by another user after it was shown to you: it is now in alpha." + before
+            << 1 << 0;
+        QTest::newRow("deleted before OK") << 1 << 1 << "DELETE FROM Components WHERE ID = 1" << false
+                                           << "This component was deleted by another user after it was shown to you."
+                + before
+                                           << -2 << 0;
+        QTest::newRow("from a machine, moved during the removal log")
+            << 1 << 1 << "UPDATE Components SET ComputerID = 3 WHERE ID = 1" << true
+            << "Component Disk was moved by another user after it was shown to you: it is now in charlie. It was not "
+               "moved; the service logs saved here are kept."
+            << 3 << 2;
+    }
+    void aPartMovedByAnotherUserMeanwhileIsNotMoved()
+    {
+        QFETCH(int, part);
+        QFETCH(int, source);
+        QFETCH(QString, change);
+        QFETCH(bool, duringTheLog);
+        QFETCH(QString, notice);
+        QFETCH(int, placed);
+        QFETCH(int, logs);
+        QStringList seen;
+        TestInventory* other = inventory.get(); // a connection of its own, as another copy's
+        ModalScript<TfrmNewService> script({[&](TfrmNewService* d) {
+                                               if (duringTheLog)
+                                                   other->sql(change);
+                                               saveLog(&seen)(d);
+                                           },
+            saveLog(&seen)});
+        TfrmMoveComponent dialog;
+        dialog.listDestinations(part, source);
+        control<VendorBox>(&dialog, "leComputer")->setVendorId(2);
+        if (!duringTheLog)
+            other->sql(change);
+        dialog.btnOKClick();
+        QCOMPARE((*seam)->notices, QStringList{notice});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        const QVariant now = inventory->scalar(QStringLiteral("SELECT ComputerID FROM Components WHERE ID = %1").arg(part));
+        QCOMPARE(now.isValid() ? now.toInt() : -2, placed);
+        QCOMPARE(scalar("SELECT count(*) FROM Service").toInt(), logs);
+    }
+
     void destinationsLeaveOutTheSourceAndMustBeChosen()
     {
         TfrmMoveComponent fromMachine;
@@ -236,6 +302,38 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM Service").toInt(), saveTheLog ? 1 : 0);
         QCOMPARE(module->tblComponents->rowCount(), 1); // the list follows
         QVERIFY((*seam)->errors.isEmpty());
+    }
+
+    // Another user moved the component before Uninstall, or while its log was written: it
+    // stays where they put it.
+    void uninstallLeavesAPartMovedByAnotherUserWhereItIs_data()
+    {
+        QTest::addColumn<bool>("duringTheLog");
+        QTest::addColumn<int>("logs");
+        QTest::newRow("before") << false << 0;
+        QTest::newRow("during the log") << true << 1;
+    }
+    void uninstallLeavesAPartMovedByAnotherUserWhereItIs()
+    {
+        QFETCH(bool, duringTheLog);
+        QFETCH(int, logs);
+        QStringList seen;
+        const QString change = QStringLiteral("UPDATE Components SET ComputerID = 2 WHERE ID = 1");
+        ModalScript<TfrmNewService> script({[&](TfrmNewService* d) {
+            if (duringTheLog)
+                inventory->sql(change);
+            saveLog(&seen)(d);
+        }});
+        QCOMPARE(module->tblComponents->value("Description").toString(), QStringLiteral("Disk"));
+        if (!duringTheLog)
+            inventory->sql(change);
+        pageAction("btnUninstallComponent")->trigger();
+        QCOMPARE((*seam)->notices,
+            QStringList{"Component Disk was moved by another user after it was shown to you: it is now in bravo. It was "
+                        "not put on the shelf."});
+        QCOMPARE(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), 2);
+        QCOMPARE(scalar("SELECT count(*) FROM Service").toInt(), logs);
+        QCOMPARE(module->tblComponents->rowCount(), 1); // the list follows: alpha keeps Memory
     }
 
     void uninstallWithNoComponentSaysSo()
