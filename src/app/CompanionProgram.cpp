@@ -7,6 +7,7 @@
 #include "app/Seams.h"
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "data/SessionRegistry.h"
 
 #include <QDir>
 #include <QIcon>
@@ -63,6 +64,7 @@ int runCompanionProgram(int argc, char* argv[], const CompanionProgram& program)
                 std::fprintf(stderr, "%s\n", qPrintable(message));
         }
         Connection::closeShared();
+        unregisterSession();
         return code;
     };
 
@@ -89,6 +91,8 @@ int runCompanionProgram(int argc, char* argv[], const CompanionProgram& program)
     if (!found)
         return finish(1);
     SetOpenedInventory(directory);
+    // A user of the inventory like the main program: a repair waits until it ends.
+    registerSession(sessionFolder(directory));
 
     // The window, filled; without its records there is nothing to show.
     std::unique_ptr<QWidget> window;

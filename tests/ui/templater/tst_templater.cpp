@@ -3,6 +3,7 @@
 #include "TestInventory.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
+#include "data/SessionRegistry.h"
 #include "data/Table.h"
 #include "ui/software/QN_dlg_SelectID.h"
 #include "ui/templater/QN_dlg_MachineTemplate.h"
@@ -526,6 +527,26 @@ private Q_SLOTS:
         control<QPushButton>(&machine, "btnHelp")->click();
         control<QPushButton>(&part, "btnHelp")->click();
         QCOMPARE((*seam)->helpContexts, (QList<int>{340, 350, 360}));
+    }
+
+    // The desk writes to the inventory: while it runs, a repair counts it as another user.
+    void theRunningProgramIsAUserOfTheInventory()
+    {
+        window.reset();
+        const QString users = sessionFolder(inventory->path());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TEMPLATER_MESSAGES"), QStringLiteral("stderr"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TEMPLATER_PATH), QStringList{QStringLiteral("--data"), inventory->path()});
+        QVERIFY(program.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(countSessions(users), 1, 30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(countSessions(users), 0);
+        QCOMPARE(QDir(users).entryList(QDir::Files).size(), 0); // its registration went with it
     }
 
     void programEndsWithAMessageWithoutTemplates_data()
