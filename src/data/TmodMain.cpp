@@ -130,6 +130,10 @@ TmodMain::TmodMain(QObject* parent) : QObject(parent)
             d->on(e, this, [this](Dataset& ds) { EnableRefresh(ds); });
     }
     qryServiceDue->on(DatasetEvent::BeforeOpen, this, [this](Dataset& ds) { qryServiceDueBeforeOpen(ds); });
+    // A medium or installation posted or deleted in a list changes the licence figures.
+    for (Dataset* d : {static_cast<Dataset*>(tblMedia), static_cast<Dataset*>(tblInstallations)})
+        for (DatasetEvent e : {DatasetEvent::AfterPost, DatasetEvent::AfterDelete})
+            d->on(e, this, [this](Dataset&) { reopenLicenceFigures(); });
 
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
@@ -146,6 +150,21 @@ void TmodMain::setShortOfLicencesOnly(bool only)
                                       "\"SoftwareMedia\" m WHERE m.\"ProductID\" = \"SoftwareProducts\".\"ProductID\"), 0)")
                                 : QString());
     tblProducts->setFiltered(only);
+}
+
+void TmodMain::reopenLicenceFigures()
+{
+    if (qryCompliance->isActive()) {
+        qryCompliance->close();
+        qryCompliance->open();
+    }
+}
+
+void TmodMain::licenceFiguresChanged()
+{
+    reopenLicenceFigures();
+    if (tblProducts->isFiltered() && tblProducts->isActive() && tblProducts->state() == DatasetState::Browse)
+        tblProducts->refresh();
 }
 
 TmodMain::~TmodMain()

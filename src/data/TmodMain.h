@@ -41,6 +41,9 @@ public:
     void EnableRefresh(Dataset& sender);
     // Lists only the software products installed more often than they are licensed, or all.
     void setShortOfLicencesOnly(bool only);
+    // After this program changed media or installations: the licence figures are read
+    // again at once (and the products listed, when only those short of licences are).
+    void licenceFiguresChanged();
     // Sets "Today" before the service-due query opens.
     void qryServiceDueBeforeOpen(Dataset& sender);
 
@@ -91,6 +94,8 @@ public:
     QTimer* RefreshTimer;
 
 private:
+    void reopenLicenceFigures();
+
     // One dataset of the module with its part in the refresh.
     struct Member {
         enum Flag {

@@ -90,6 +90,7 @@ void TfrmInstalls::btnNewInstallationClick()
         }
     }
     m_list->refresh();
+    m_module->licenceFiguresChanged();
 }
 
 void TfrmInstalls::btnRemoveSoftwareClick()
@@ -98,6 +99,7 @@ void TfrmInstalls::btnRemoveSoftwareClick()
         return; // nothing to remove: nothing is asked
     confirmAndDelete(m_list, QStringLiteral("software installation"), {}, [] { return store::DeleteInstallation(); });
     m_list->refresh();
+    m_module->licenceFiguresChanged();
 }
 
 void TfrmInstalls::btnServiceInstallationClick()

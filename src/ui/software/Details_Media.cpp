@@ -78,6 +78,7 @@ void TfrmMedia::btnNewMediaClick()
     }
     ShowNewMediaDialog(window(), product);
     m_list->refresh();
+    m_module->licenceFiguresChanged();
 }
 
 void TfrmMedia::btnDeleteMediaClick()
@@ -85,6 +86,7 @@ void TfrmMedia::btnDeleteMediaClick()
     confirmAndDelete(m_list, QStringLiteral("software media"), QStringLiteral("You must select a software media to delete."),
         [] { return store::DeleteMedium(); }, QStringLiteral("MediaID"));
     m_list->refresh();
+    m_module->licenceFiguresChanged();
 }
 
 void TfrmMedia::grdMediaDblClick()
@@ -93,4 +95,5 @@ void TfrmMedia::grdMediaDblClick()
         return;
     m_list->checkBrowseMode();
     ShowEditMediaDialog(window(), m_list->value(QStringLiteral("MediaID")).toInt());
+    m_module->licenceFiguresChanged();
 }

@@ -122,6 +122,38 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM InstalledSoftware").toInt(), 10);
     }
 
+    // Changes made in this program show in the figures at once, not at the next refresh.
+    void ownChangesShowInTheFiguresAtOnce()
+    {
+        clickSideBar(2);
+        control<QCheckBox>(window, "chkShortOfLicences")->setChecked(true);
+        QCOMPARE(productFigures(), (QStringList{"Compass 1 3 -2", "Delta 0 1 -1"}));
+        control<QCheckBox>(window, "chkShortOfLicences")->setChecked(false);
+
+        // A licence count posted in the media list.
+        QVERIFY(module->tblProducts->locate("ProductName", QStringLiteral("Atlas")));
+        module->tblMedia->edit();
+        module->tblMedia->setValue(QStringLiteral("Licenses"), 10);
+        module->tblMedia->post();
+        QCOMPARE(productFigures().first(), QStringLiteral("Atlas 12 2 10"));
+
+        // A medium deleted through the Media page's command.
+        control<TfrmMedia>(window, "TfrmMedia")->btnDeleteMediaClick();
+        QCOMPARE(productFigures().first(), QStringLiteral("Atlas 2 2 0"));
+
+        // Software installed through the installations page, with only the short products listed.
+        control<QCheckBox>(window, "chkShortOfLicences")->setChecked(true);
+        module->tblComputers->locate("Name", QStringLiteral("charlie"));
+        ModalScript<TfrmItemIDSelection> script({[](TfrmItemIDSelection* d) {
+            selectRows(control<QListView>(d, "lstItems"), {0}); // Beacon, first by publisher
+            control<QPushButton>(d, "btnAdd")->click();
+            control<QPushButton>(d, "btnOK")->click();
+        }});
+        control<TfrmInstalls>(window, "TfrmInstalls")->btnNewInstallationClick();
+        QCOMPARE(productFigures(), (QStringList{"Beacon 2 3 -1", "Compass 1 3 -2", "Delta 0 1 -1"}));
+        QVERIFY((*seam)->errors.isEmpty());
+    }
+
     void mediaPageDeleteAsksAndSaysWhenThereIsNothing()
     {
         clickSideBar(2);
