@@ -234,13 +234,18 @@ void TfrmMain::bindPages()
     const auto shortHint = [](const QString& text) {
         return QStringLiteral("Installed %1 more time(s) than licensed").arg(-text.toInt());
     };
+    // The figures get room for seven digits and their headings; the platform for "Windows".
+    const int figures = qMax(ui->grdProduct->fontMetrics().horizontalAdvance(QStringLiteral("0000000")),
+                            ui->grdProduct->fontMetrics().horizontalAdvance(QStringLiteral("Installed")))
+        + 14;
+    const int platform = ui->grdProduct->fontMetrics().horizontalAdvance(QStringLiteral("Windows")) + 14;
     ui->grdProduct->setSource(m->srcProducts,
         {{QStringLiteral("ProductName"), QStringLiteral("Product"), 122},
             {QStringLiteral("Version"), QStringLiteral("Version"), 70},
-            {QStringLiteral("Platform"), QStringLiteral("Platform"), 55},
-            {QStringLiteral("LicencesOwned"), QStringLiteral("Licences"), 58, true},
-            {QStringLiteral("Installations"), QStringLiteral("Installed"), 58, true},
-            {QStringLiteral("LicencesSpare"), QStringLiteral("Spare"), 50, true, shortOf, shortHint}});
+            {QStringLiteral("Platform"), QStringLiteral("Platform"), qMax(55, platform)},
+            {QStringLiteral("LicencesOwned"), QStringLiteral("Licences"), figures, true},
+            {QStringLiteral("Installations"), QStringLiteral("Installed"), figures, true},
+            {QStringLiteral("LicencesSpare"), QStringLiteral("Spare"), figures, true, shortOf, shortHint}});
     // The list can be narrowed to the products short of licences.
     auto* shortOnly = new QCheckBox(QStringLiteral("Only products short of licences"));
     shortOnly->setObjectName(QStringLiteral("chkShortOfLicences"));
@@ -315,12 +320,14 @@ void TfrmMain::bindPages()
 
     // Lists keep their width when the window grows; the details take the rest.
     const std::pair<QSplitter*, int> splitters[] = {
-        {ui->splComputers, 185}, {ui->splParts, 185}, {ui->splSoftware, 430}, {ui->splVendors, 185}, {ui->splLog, 240}};
+        {ui->splComputers, 185}, {ui->splParts, 185}, {ui->splSoftware, 480}, {ui->splVendors, 185}, {ui->splLog, 240}};
     for (const auto& [splitter, width] : splitters) {
         splitter->setStretchFactor(0, 0);
         splitter->setStretchFactor(1, 1);
         splitter->setSizes({width, 640});
     }
+    // The software list is wide with its figures; in a small window the details keep room to be read.
+    ui->pgSoftwareDetails->setMinimumWidth(240);
     // The open service logs and the two lists below share a growing window alike.
     ui->splServicing->setStretchFactor(0, 1);
     ui->splServicing->setStretchFactor(1, 1);
