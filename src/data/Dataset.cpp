@@ -940,6 +940,11 @@ void Dataset::rereadRow(qint64 key, const QVector<int>& changed)
     const bool relisted = rowWritten(key, false, false, changed);
     if (const int row = rowOfKey(key); row >= 0)
         m_current = row;
+    else if (const int count = loadedRowCount(); m_current >= count) {
+        m_current = count - 1; // the row is gone: the one before it, or none
+        m_bof = m_current <= 0;
+        m_eof = count == 0;
+    }
     if (relisted)
         Q_EMIT rowsReset();
     else

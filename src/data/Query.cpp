@@ -211,8 +211,13 @@ bool Query::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<in
         return true;
     }
     const std::optional<QVector<QVariant>> fresh = readRow(key);
-    if (!fresh)
-        return false;
+    if (!fresh) {
+        // Deleted meanwhile by another user: it leaves the list rather than showing stale values.
+        if (m_store.rowOfKey(key) < 0)
+            return false;
+        m_store.removeKey(key);
+        return true;
+    }
     m_store.remember(key, *fresh);
     // A query is not run again after a post: a changed row stays where it is and a new one
     // is added at the end, until the query is refreshed or reopened.

@@ -178,10 +178,14 @@ bool Table::rowWritten(qint64 key, bool inserted, bool deleted, const QVector<in
         if (c == detailColumn || isFiltered() ||
             std::find(m_orderColumns.begin(), m_orderColumns.end(), c) != m_orderColumns.end())
             relist = true;
-    if (const std::optional<QVector<QVariant>> fresh = readRow(key))
-        m_store.remember(key, *fresh);
-    else
-        m_store.forget(key);
+    const std::optional<QVector<QVariant>> fresh = readRow(key);
+    if (!fresh) {
+        // Deleted meanwhile by another user: it leaves the list rather than showing blank.
+        m_store.removeKey(key);
+        m_hasRows.reset();
+        return true;
+    }
+    m_store.remember(key, *fresh);
     if (relist) {
         m_keysLoaded = false;
         m_hasRows.reset();

@@ -644,6 +644,11 @@ TEST_F(DatasetTest, PostNeverOverwritesAnotherUsersChange)
     }
     EXPECT_EQ(vendors->state(), DatasetState::Edit);
     EXPECT_EQ(scalar("SELECT count(*) FROM Vendors WHERE ID = 1").toInt(), 0);
+    // Cancel then takes it out of the list, rather than showing a blank row in its place;
+    // it was the last row, so the one before it becomes current.
+    vendors->cancel();
+    EXPECT_EQ(column(*vendors, "Organisation"), (QStringList{"acme supplies", "Beacon IT"}));
+    EXPECT_EQ(vendors->value("Organisation").toString(), "Beacon IT");
 }
 
 TEST_F(DatasetTest, AnEditStartsFromWhatTheUserWasShown)
