@@ -254,8 +254,12 @@ void TfrmReportry::btnSavePdfClick()
     const QList<DetailReport> reports = chosenReports();
     if (reports.isEmpty())
         return;
-    if (m_lastSaved.isEmpty())
+    if (m_lastSaved.isEmpty() || !QFileInfo(m_lastSaved).isDir()) {
+        // Documents, or the home folder where there is none: never the program's own folder.
         m_lastSaved = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (m_lastSaved.isEmpty() || !QFileInfo(m_lastSaved).isDir())
+            m_lastSaved = QDir::homePath();
+    }
     QString file = chooseFile(QDir(m_lastSaved).filePath(fileNameFor(reports)));
     if (file.isEmpty())
         return;

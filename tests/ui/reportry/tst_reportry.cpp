@@ -204,12 +204,18 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QStringList suggested;
         QString answer = folder.filePath(QStringLiteral("machines"));
+        QString firstFolder;
         window->chooseFile = [&](const QString& name) {
+            if (suggested.isEmpty())
+                firstFolder = QFileInfo(name).absolutePath();
             suggested << QFileInfo(name).fileName();
             return answer;
         };
         choose({0});
         window->btnSavePdfClick();
+        // The first suggestion is in a folder that exists (Documents, else home), so the
+        // file dialog never falls back to the program's own folder.
+        QVERIFY2(QFileInfo(firstFolder).isDir(), qPrintable(firstFolder));
         choose({0, 1, 3});
         window->btnSavePdfClick();
         QCOMPARE(suggested, (QStringList{"Machine Details acc-lt-01.pdf", "Reports.pdf"}));
