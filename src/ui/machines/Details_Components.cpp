@@ -180,8 +180,8 @@ void TfrmComponents::btnUninstallComponentClick()
     const auto movedMeanwhile = [&] {
         const QString moved = componentMovedSinceShown(component, machine);
         if (!moved.isEmpty()) {
-            ShowNotice(moved + QStringLiteral(" It was not put on the shelf."), false);
-            refreshComponents();
+            refreshComponents(); // the list behind the message shows where it is
+            ShowNotice(moved + QStringLiteral(" It was left where it is."), false);
         }
         return !moved.isEmpty();
     };

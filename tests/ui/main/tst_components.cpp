@@ -330,7 +330,7 @@ private Q_SLOTS:
         pageAction("btnUninstallComponent")->trigger();
         QCOMPARE((*seam)->notices,
             QStringList{"Component Disk was moved by another user after it was shown to you: it is now in bravo. It was "
-                        "not put on the shelf."});
+                        "left where it is."});
         QCOMPARE(scalar("SELECT ComputerID FROM Components WHERE ID = 1").toInt(), 2);
         QCOMPARE(scalar("SELECT count(*) FROM Service").toInt(), logs);
         QCOMPARE(module->tblComponents->rowCount(), 1); // the list follows: alpha keeps Memory
