@@ -585,6 +585,31 @@ void TfrmMain::reread(Dataset* list)
     list->refresh();
 }
 
+void TfrmMain::addAndShow(Dataset* list, const std::function<void()>& command)
+{
+    // The newest key of the table: a record added gets a larger one.
+    const auto newestKey = [list]() -> qint64 {
+        const schema::TableDef* table = list->table();
+        if (!table)
+            return 0;
+        const QVariantList keys = Connection::shared(InventoryDirectory())
+                                      .column(QStringLiteral("SELECT max(%1) FROM %2")
+                                                  .arg(schema::quoted(QLatin1String(table->keyField().name)),
+                                                      schema::quoted(table->name())));
+        return keys.isEmpty() ? 0 : keys.front().toLongLong();
+    };
+    const qint64 before = newestKey();
+    try {
+        command();
+    } catch (...) {
+        reread(list);
+        throw;
+    }
+    reread(list);
+    if (const qint64 added = newestKey(); added > before && list->isActive())
+        list->locate(QLatin1String(list->table()->keyField().name), added);
+}
+
 void TfrmMain::tabServicingResize()
 {
     // Half the page for "Due for servicing", halves rounded to the even neighbour.

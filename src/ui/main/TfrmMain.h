@@ -139,6 +139,9 @@ private:
     std::optional<int> currentKey(Dataset* list, const char* keyField = "ID");
     // Re-reads a list as switching to its page does.
     void reread(Dataset* list);
+    // Runs a command that may add a record to the list's table, re-reads the list whatever
+    // happens, and makes the record it added current, so the user sees it at once.
+    void addAndShow(Dataset* list, const std::function<void()>& command);
     const PageSpec& currentPage() const;
     std::vector<PageSpec> m_pages;
 

@@ -65,31 +65,28 @@ std::optional<int> TfrmMain::currentKey(Dataset* list, const char* keyField)
 void TfrmMain::btnNewComputerClick()
 {
     ui->pgComputerDetails->setCurrentIndex(0); // "Details"
-    {
+    addAndShow(m_module->tblComputers, [this] {
         auto computer = std::make_unique<TComputer>();
         computer->NextService = kNoDate;
         computer->PurchaseDate = daysFromDate(QDate::currentDate());
         ShowNewComputerDialog(this, computer.get());
-    }
-    m_module->tblComputers->refresh();
+    });
 }
 
 void TfrmMain::btnNewPartClick()
 {
-    {
+    addAndShow(m_module->qryParts, [this] {
         auto part = std::make_unique<TPart>();
         part->ComputerID = -1; // a spare part
         part->PurchaseDate = daysFromDate(QDate::currentDate());
         ShowNewPartDialog(this, part.get());
-    }
-    reread(m_module->qryParts);
+    });
 }
 
 void TfrmMain::btnNewProductClick()
 {
     ui->pgSoftwareDetails->setCurrentIndex(0); // "Product Details"
-    ShowNewProductDialog(this);
-    m_module->tblProducts->refresh();
+    addAndShow(m_module->tblProducts, [this] { ShowNewProductDialog(this); });
 }
 
 void TfrmMain::ServiceComputer()
@@ -159,8 +156,7 @@ void TfrmMain::EditService()
 
 void TfrmMain::btnNewVendorClick()
 {
-    ShowNewVendorDialog(this);
-    m_module->tblVendors->refresh();
+    addAndShow(m_module->tblVendors, [this] { ShowNewVendorDialog(this); });
 }
 
 void TfrmMain::deleteCurrent(Dataset* list, const QString& kind, const QString& emptyNotice,

@@ -22,8 +22,7 @@ void TfrmMain::dxBarButtonChooseTemplateClick()
         NewComputerFromTemplate();
         break;
     case 1: // Spare Parts
-        NewPartFromTemplate(this, -1);
-        reread(m_module->qryParts);
+        addAndShow(m_module->qryParts, [this] { NewPartFromTemplate(this, -1); });
         break;
     default:
         break;
@@ -33,14 +32,7 @@ void TfrmMain::dxBarButtonChooseTemplateClick()
 void TfrmMain::NewComputerFromTemplate()
 {
     ui->pgComputerDetails->setCurrentIndex(0); // "Details"
-    try {
-        newComputerFromChosenTemplate(this);
-    } catch (...) {
-        // The list is brought up to date whatever happened.
-        m_module->tblComputers->refresh();
-        throw;
-    }
-    m_module->tblComputers->refresh();
+    addAndShow(m_module->tblComputers, [this] { newComputerFromChosenTemplate(this); });
 }
 
 void TfrmMain::btnConfigureTemplatesClick()

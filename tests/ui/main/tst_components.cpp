@@ -387,20 +387,26 @@ private Q_SLOTS:
 
     void mainWindowNewMachineStartsFromTodayAndNoServiceDate()
     {
-        module->tblComputers->last(); // wherever the list stands
+        QVERIFY(module->tblComputers->locate("Name", QStringLiteral("bravo")));
         QDate purchased;
         QDate nextService(2000, 1, 1);
-        ModalScript<TfrmNewComputer> script({[&](TfrmNewComputer* d) {
-            purchased = control<DateBox>(d, "deDatePurchased")->date();
-            nextService = control<DateBox>(d, "deNextService")->date();
-            control<QLineEdit>(d, "ebName")->setText(QStringLiteral("echo"));
-            control<QPushButton>(d, "btnOK")->click();
-        }});
+        ModalScript<TfrmNewComputer> script(
+            {[](TfrmNewComputer* d) { control<QPushButton>(d, "btnCancel")->click(); },
+                [&](TfrmNewComputer* d) {
+                    purchased = control<DateBox>(d, "deDatePurchased")->date();
+                    nextService = control<DateBox>(d, "deNextService")->date();
+                    control<QLineEdit>(d, "ebName")->setText(QStringLiteral("echo"));
+                    control<QPushButton>(d, "btnOK")->click();
+                }});
+        // Cancelled: the list stays where it stood.
+        control<QAction>(window, "btnNewComputer")->trigger();
+        QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("bravo"));
         control<QAction>(window, "btnNewComputer")->trigger();
         QCOMPARE(purchased, QDate::currentDate());
         QVERIFY(!nextService.isValid());
         QCOMPARE(scalar("SELECT count(*) FROM Computers WHERE Name = 'echo' AND \"Next Service\" IS NULL").toInt(), 1);
-        QVERIFY(module->tblComputers->locate("Name", QStringLiteral("echo"))); // listed at once
+        // Listed at once, and shown: the new machine is the current one.
+        QCOMPARE(module->tblComputers->value("Name").toString(), QStringLiteral("echo"));
     }
 
     void mainWindowNewPartMakesASparePart()
@@ -413,6 +419,7 @@ private Q_SLOTS:
         control<QAction>(window, "dxBarButtonNew")->trigger();
         QCOMPARE(scalar("SELECT ComputerID FROM Components WHERE Description = 'Cable'").toInt(), -1);
         QCOMPARE(module->qryParts->rowCount(), 2);
+        QCOMPARE(module->qryParts->value("Description").toString(), QStringLiteral("Cable")); // shown at once
     }
 
     void serviceOnSparePartsThenMachinesShowsHardwareComponents()
