@@ -3,6 +3,8 @@
 #include "core/AppError.h"
 #include "data/SqlDialect.h"
 
+#include <QRegularExpression>
+
 namespace search {
 
 const std::vector<Kind>& kinds()
@@ -141,6 +143,9 @@ Statement statement(int kindIndex, int fieldIndex, const QString& text, bool par
         } else if (isNumber) {
             result.values.insert(kText.mid(1), number);
             condition = column + QStringLiteral(" = ") + kText;
+        } else if (QRegularExpression(QStringLiteral("^\\s*\\+?\\d+\\s*$")).match(text).hasMatch()) {
+            // Whole, but too large for any count the field can hold: no medium has it.
+            condition = QStringLiteral("1=2");
         } else {
             throw AppError(QStringLiteral("\"%1\" is not a whole number. Type the number of licences, or tick "
                                           "\"Partial match OK\" to find the counts that contain it.")

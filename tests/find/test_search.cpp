@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextSearch,
         TextCase{"LicencesExact", search::kSoftwareMedia, "Licences", "5", false, {1}},
         TextCase{"LicencesExactWithSpaces", search::kSoftwareMedia, "Licences", " 15 ", false, {2}},
         TextCase{"LicencesPartial", search::kSoftwareMedia, "Licences", "5", true, {1, 2, 3}},
-        TextCase{"LicencesExactEmpty", search::kSoftwareMedia, "Licences", "", false, {}}),
+        TextCase{"LicencesExactEmpty", search::kSoftwareMedia, "Licences", "", false, {}},
+        // Whole but beyond any count: nothing has it, and it is no error.
+        TextCase{"LicencesExactHuge", search::kSoftwareMedia, "Licences", "99999999999999999999", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchTest, DatesCompareAsDatesOrAsYearMonthDayText)
