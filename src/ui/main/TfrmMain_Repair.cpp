@@ -3,9 +3,11 @@
 #include "TfrmMain.h"
 
 #include "app/Notice.h"
+#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/DatabaseRepair.h"
+#include "data/RepairProtocol.h"
 #include "data/TmodMain.h"
 
 #include <QApplication>
@@ -41,10 +43,30 @@ void TfrmMain::RepairDatabases1Click()
 
     showStage(QStringLiteral("Repairing databases"));
     std::exception_ptr failure;
+    // The library's count of what it repaired and what it could not: a message about
+    // repairs that all succeeded is news, not an error.
+    struct Outcome {
+        bool known = false;
+        int repaired = 0;
+        int unrepaired = 0;
+    } outcome;
+    repair::Session session{};
+    session.size = sizeof(session);
+    session.context = &outcome;
+    session.outcome = [](void* context, int repaired, int unrepaired) {
+        auto* o = static_cast<Outcome*>(context);
+        *o = {true, repaired, unrepaired};
+    };
+    QString repairedMessage;
     QApplication::setOverrideCursor(Qt::WaitCursor); // the window waits for the library
     try {
         QByteArray directory;
-        CheckTables(checkArguments(false, InventoryDirectory(), directory));
+        CheckTables(checkArguments(false, InventoryDirectory(), directory), &session);
+    } catch (const AppError& error) {
+        if (outcome.known && outcome.unrepaired == 0 && outcome.repaired > 0)
+            repairedMessage = error.message();
+        else
+            failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -59,4 +81,6 @@ void TfrmMain::RepairDatabases1Click()
     showStage(QStringLiteral("Done"));
     if (failure)
         std::rethrow_exception(failure);
+    if (!repairedMessage.isEmpty())
+        ShowNotice(repairedMessage, false);
 }

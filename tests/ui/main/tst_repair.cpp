@@ -103,9 +103,11 @@ private Q_SLOTS:
                          QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Computers_ComputerName'"))
                 .toInt(),
             1);
-        QCOMPARE(seam->errors.size(), 1); // what the library did
-        QVERIFY2(seam->errors.front().startsWith(QStringLiteral("Repaired 1 problem(s) in Computers")),
-            qPrintable(seam->errors.front()));
+        // What the library did is told as news, not as an error: everything was repaired.
+        QVERIFY(seam->errors.isEmpty());
+        QCOMPARE(seam->notices.size(), 2);
+        QVERIFY2(seam->notices.last().startsWith(QStringLiteral("Repaired 1 problem(s) in Computers")),
+            qPrintable(seam->notices.last()));
         verifyEverythingOpen();
         QCOMPARE(module->tblComputers->rowCount(), 2);
     }
@@ -133,6 +135,20 @@ private Q_SLOTS:
         QVERIFY(seam->errors.isEmpty());
         QCOMPARE(inventory->scalar(QStringLiteral("SELECT Name FROM Computers WHERE ID = 1")).toString(),
             QStringLiteral("alphonse"));
+    }
+
+    // A message from a library that does not say everything was repaired stays an error.
+    void aMessageWithoutEverythingRepairedIsAnError()
+    {
+        TestEnvironment::writeSetting(
+            QLatin1String(kRepairLibrarySetting), QStringLiteral(QV_REPAIR_DOUBLES "/RecordingRepair"));
+        qputenv("QV_REPAIR_ANSWER", "Vendors.DB could not be repaired");
+        const auto restore = qScopeGuard([] { qunsetenv("QV_REPAIR_ANSWER"); });
+        seams::ScopedRecorder seam;
+        control<QAction>(window, "RepairDatabases1")->trigger();
+        QCOMPARE(seam->errors, QStringList{"Vendors.DB could not be repaired"});
+        QVERIFY(seam->notices.isEmpty());
+        verifyEverythingOpen();
     }
 
     void aLibraryThatCannotBeUsedIsReportedAndTheListsReopened_data()
