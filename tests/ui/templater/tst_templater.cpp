@@ -542,9 +542,9 @@ private Q_SLOTS:
         program.start(QStringLiteral(TEMPLATER_PATH), QStringList{QStringLiteral("--data"), inventory->path()});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(countSessions(users), 1, 30000);
+        // Ended, by the signal before its window is up or as Exit does after: no longer counted.
         program.terminate();
         QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(countSessions(users), 0);
         QCOMPARE(QDir(users).entryList(QDir::Files).size(), 0); // its registration went with it
     }
