@@ -792,6 +792,34 @@ void Dataset::validate()
     }
 }
 
+void Dataset::requireReferencedRecords(Connection& db, const QVector<int>& columns)
+{
+    if (!m_table)
+        return;
+    const std::vector<schema::Reference> references = schema::referencesOf(*m_table);
+    if (references.empty())
+        return;
+    const QStringList names = columnNames();
+    for (int c : columns) {
+        bool isNumber = false;
+        const qint64 target = m_buffer[c].toLongLong(&isNumber);
+        if (m_buffer[c].isNull() || !isNumber || target <= 0)
+            continue; // none named
+        for (const schema::Reference& r : references) {
+            if (names[c].compare(QLatin1String(r.field), Qt::CaseInsensitive) != 0)
+                continue;
+            QSqlQuery exists = db.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                                          .arg(schema::quoted(QLatin1String(r.target)),
+                                              schema::quoted(QLatin1String(r.targetKey))),
+                {target});
+            if (!exists.next())
+                raise(QStringLiteral("%1: the %2 it names no longer exists; another user may have deleted it. "
+                                     "Nothing was saved: choose another %2, or cancel.")
+                          .arg(currentRecordName(), QLatin1String(r.targetKind)));
+        }
+    }
+}
+
 std::function<void()> Dataset::writeEdit(Connection& db)
 {
     const QStringList columns = columnNames();
@@ -801,6 +829,7 @@ std::function<void()> Dataset::writeEdit(Connection& db)
             changed << c;
     if (changed.isEmpty())
         return {};
+    requireReferencedRecords(db, changed);
     const QString key = schema::quoted(QLatin1String(m_table->keyField().name));
     QStringList sets, checks;
     for (int c : changed)
@@ -843,8 +872,12 @@ std::function<void()> Dataset::writeInsert(Connection& db)
 {
     const QStringList columns = columnNames();
     FieldValues values;
-    for (int c = 0; c < columns.size(); ++c)
+    QVector<int> all;
+    for (int c = 0; c < columns.size(); ++c) {
         values.emplace_back(columns[c], m_buffer[c]);
+        all << c;
+    }
+    requireReferencedRecords(db, all);
     const qint64 key = db.insert(*m_table, values);
     // The new key is readable at once, for details saved in the same write.
     if (const int keyCol = keyColumn(); keyCol >= 0)

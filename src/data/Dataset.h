@@ -293,6 +293,9 @@ private:
     std::vector<EventHandler> m_handlers;
     bool m_postPending = false; // posted inside a write that is not committed yet
     std::function<void()> writeEdit(Connection& db);
+    // Refuses a write whose columns name a record that no longer exists (another user
+    // deleted it after this one chose it); called inside the write's transaction.
+    void requireReferencedRecords(Connection& db, const QVector<int>& columns);
     std::function<void()> writeInsert(Connection& db);
     void finishPost(const std::function<void()>& apply);
     void finishDelete(qint64 key);

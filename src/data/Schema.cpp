@@ -203,6 +203,34 @@ QString textSizeProblem(const QString& fieldName, int limit, const QString& text
         .arg(length);
 }
 
+std::vector<Reference> referencesOf(const TableDef& table)
+{
+    static const Reference kAll[] = {
+        {"Computers", "VendorID", "Vendors", "ID", "vendor"},
+        {"Components", "ComputerID", "Computers", "ID", "machine"},
+        {"Components", "VendorID", "Vendors", "ID", "vendor"},
+        {"SoftwareMedia", "ProductID", "SoftwareProducts", "ProductID", "software product"},
+        {"SoftwareMedia", "VendorID", "Vendors", "ID", "vendor"},
+        {"InstalledSoftware", "ComputerID", "Computers", "ID", "machine"},
+        {"InstalledSoftware", "ProductID", "SoftwareProducts", "ProductID", "software product"},
+        {"Service", "ComputerID", "Computers", "ID", "machine"},
+        {"Service", "ItemID", "Components", "ID", "part"},
+        {"Service", "SoftwareID", "SoftwareProducts", "ProductID", "software product"},
+        {"Service", "VendorID", "Vendors", "ID", "vendor"},
+        {"DefaultComputers", "VendorID", "Vendors", "ID", "vendor"},
+        {"DefaultComponents", "VendorID", "Vendors", "ID", "vendor"},
+        {"DefaultComponents", "ComputerID", "DefaultComputers", "ID", "machine template"},
+        {"DefaultInstalledSoftware", "ComputerID", "DefaultComputers", "ID", "machine template"},
+        {"DefaultInstalledSoftware", "ProductID", "SoftwareProducts", "ProductID", "software product"},
+    };
+    const QString name = table.name();
+    std::vector<Reference> result;
+    for (const Reference& r : kAll)
+        if (name.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0)
+            result.push_back(r);
+    return result;
+}
+
 QString TableDef::name() const
 {
     const QString file = QLatin1String(fileName);

@@ -62,6 +62,19 @@ struct TableDef {
 // "Vendor" for "VendorID"); the field's own name where the two are the same.
 QString fieldCaption(const TableDef& table, const QString& fieldName);
 
+// A field that names a record of another table by its key: one of the links between
+// tables that the program keeps (the database declares none).
+struct Reference {
+    const char* table; // "Computers"
+    const char* field; // "VendorID"
+    const char* target; // "Vendors"
+    const char* targetKey; // "ID"
+    const char* targetKind; // the record named, in words: "vendor"
+};
+
+// The references of a table's fields; empty for a table that names no other.
+std::vector<Reference> referencesOf(const TableDef& table);
+
 // The most characters a memo field takes; longer notes are refused with a clear message.
 inline constexpr int kMemoCharacters = 32000;
 

@@ -677,6 +677,51 @@ TEST_F(DatasetTest, AnEditStartsFromWhatTheUserWasShown)
 
 }
 
+// A vendor or machine chosen while another user deletes it: the post is refused in words
+// and nothing names the deleted record; none (-1) and unchanged links are not looked at.
+TEST_F(DatasetTest, APostNamingARecordDeletedMeanwhileIsRefused)
+{
+    auto computers = table("Computers", "ComputerName");
+    computers->setRecordCaption("Machine", "Name");
+    computers->open();
+    ASSERT_TRUE(computers->locate("Name", "beta"));
+    computers->setValue("VendorID", 3);
+    sql("DELETE FROM Vendors WHERE ID = 3");
+    try {
+        computers->post();
+        FAIL() << "a machine was saved naming a deleted vendor";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Machine beta: the vendor it names no longer exists; another user may "
+                                              "have deleted it. Nothing was saved: choose another vendor, or cancel."));
+    }
+    EXPECT_EQ(computers->state(), DatasetState::Edit);
+    EXPECT_EQ(scalar("SELECT VendorID FROM Computers WHERE ID = 3").toInt(), 1);
+    computers->setValue("VendorID", -1); // none
+    computers->post();
+    EXPECT_EQ(scalar("SELECT VendorID FROM Computers WHERE ID = 3").toInt(), -1);
+
+    // A machine whose vendor is gone can still be renamed: only what changes is looked at.
+    sql("DELETE FROM Vendors WHERE ID = 2");
+    ASSERT_TRUE(computers->locate("Name", "Alpha"));
+    computers->setValue("Name", "Alpha One");
+    computers->post();
+    EXPECT_EQ(scalar("SELECT Name FROM Computers WHERE ID = 2").toString(), "Alpha One");
+
+    // A new component of a machine deleted meanwhile.
+    auto components = table("Components");
+    components->setRecordCaption("Part", "Description");
+    components->open();
+    components->insert();
+    components->setValue("ComputerID", 3);
+    components->setValue("Description", "Orphan");
+    sql("DELETE FROM Computers WHERE ID = 3");
+    EXPECT_THROW(components->post(), AppError);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Components WHERE Description = 'Orphan'").toInt(), 0);
+    components->setValue("ComputerID", 1);
+    components->post();
+    EXPECT_EQ(scalar("SELECT ComputerID FROM Components WHERE Description = 'Orphan'").toInt(), 1);
+}
+
 TEST_F(DatasetTest, AWriteThroughAnotherDatasetOfThisProgramIsNotAnotherUsersChange)
 {
     // The main list shows vendor 2; the user's own edit dialog (a table of its own) changes it.
