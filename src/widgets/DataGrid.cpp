@@ -131,6 +131,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // Tab leaves the list for the next control; the arrows move the record
     setAlternatingRowColors(true);
     setWordWrap(false);
     setShowGrid(false);

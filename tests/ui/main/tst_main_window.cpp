@@ -408,6 +408,10 @@ private Q_SLOTS:
         QCOMPARE(module->tblComputers->currentRow(), 2);
         QTest::keyClick(control<DataGrid>(window, "grdComputer"), Qt::Key_Home);
         QCOMPARE(module->tblComputers->currentRow(), 0);
+        // Tab leaves the list for the details, and the record stays where it is.
+        QTest::keyClick(control<DataGrid>(window, "grdComputer"), Qt::Key_Tab);
+        QCOMPARE(module->tblComputers->currentRow(), 0);
+        QVERIFY(!control<DataGrid>(window, "grdComputer")->hasFocus());
         control<QListWidget>(window, "dxSideBar1")->setFocus();
         QTest::keyClick(control<QListWidget>(window, "dxSideBar1"), Qt::Key_Down);
         QCOMPARE(control<QTabWidget>(window, "pgMain")->currentIndex(), 1);
