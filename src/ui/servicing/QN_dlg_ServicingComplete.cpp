@@ -92,8 +92,20 @@ void TfrmServiceComplete::btnOKClick()
         return;
     }
     const int key = tblServiceComplete->value(QStringLiteral("ID")).toInt();
-    postAndClose(this, *tblServiceComplete, {QStringLiteral("service log"), QStringLiteral("completing"), QStringLiteral("it could not be marked as completed"), QStringLiteral("entered")},
-        [this, key] { loadService(key); });
+    postAndClose(this, *tblServiceComplete,
+        {QStringLiteral("service log"), QStringLiteral("completing"),
+            QStringLiteral("it could not be marked as completed"), QStringLiteral("entered")},
+        [this, key] {
+            // Completed meanwhile by the other user: there is nothing left to complete here.
+            if (tblServiceComplete->value(QStringLiteral("Done")).toBool()) {
+                ShowNotice(QStringLiteral("Another user has completed this service log meanwhile, with their date and "
+                                          "details. It is no longer among the open logs."),
+                    false);
+                reject();
+                return;
+            }
+            loadService(key);
+        });
 }
 
 void TfrmServiceComplete::btnCancelClick()

@@ -593,6 +593,25 @@ private Q_SLOTS:
         QCOMPARE(storedLog(1), QStringLiteral("2024-03-01|1|Bo|Noisy fan|1|") + today());
     }
 
+    // The other user completed the log: the dialog says so and closes, leaving their completion.
+    void completionMeetingAnotherUsersCompletionCloses()
+    {
+        TfrmServiceComplete dialog;
+        dialog.loadService(1);
+        dialog.show();
+        inventory->other().exec(
+            QStringLiteral("UPDATE Service SET Done = 1, \"Repair Date\" = '2024-03-05' WHERE ID = 1"));
+        seam->answerNextNotice(1); // show theirs
+        guarded([&] { dialog.btnOKClick(); });
+        QVERIFY((*seam)->errors.isEmpty());
+        QCOMPARE((*seam)->notices.last(),
+            QStringLiteral("Another user has completed this service log meanwhile, with their date and details. It is "
+                           "no longer among the open logs."));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedLog(1), QStringLiteral("2024-03-01|1|Ann|Noisy fan|1|2024-03-05"));
+    }
+
     // ---- the store library ----------------------------------------------------------------------
 
     void aStoreLibraryThatFails_data()
