@@ -26,6 +26,8 @@ TfrmPartTemplate::~TfrmPartTemplate() = default;
 int ShowPartTemplateDialog(QWidget* parent, int key, int computerId)
 {
     TfrmPartTemplate dialog(parent);
+    if (computerId > 0)
+        dialog.setKind(QStringLiteral("machine template part"));
     const int result = execLoaded(dialog, [&] {
         if (key < 0)
             dialog.newTemplate(computerId);

@@ -21,6 +21,6 @@ private:
 };
 
 // Shows the part template dialog, modally: on the template with this key, or, for key -1, on
-// a new part of the machine template `computerId` (-1: a part template of its own). Returns
-// the key of the template saved, or -1 when nothing was saved.
+// a new part; `computerId` is the machine template the part belongs to (-1: a part template
+// of its own). Returns the key of the template saved, or -1 when nothing was saved.
 int ShowPartTemplateDialog(QWidget* parent, int key, int computerId = -1);

@@ -34,6 +34,8 @@ public:
     // The key of the template saved by OK; -1 until then.
     int savedKey() const { return m_savedKey; }
     bool isNew() const { return m_new; }
+    // The record in words, for messages ("part template", "machine template part").
+    void setKind(const QString& kind) { m_kind = kind; }
 
     Table* tblTemplates;
     Table* tblVendors;

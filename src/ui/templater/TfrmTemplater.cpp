@@ -434,9 +434,10 @@ void TfrmTemplater::btnAddPartClick()
 void TfrmTemplater::btnEditPartClick()
 {
     const int key = keyOf(tblDefComponents);
-    if (key < 0 || keyOf(tblDefComputers) < 0)
+    const int machine = keyOf(tblDefComputers);
+    if (key < 0 || machine < 0)
         return;
-    ShowPartTemplateDialog(this, key);
+    ShowPartTemplateDialog(this, key, machine);
     reread(tblDefComponents, key);
 }
 

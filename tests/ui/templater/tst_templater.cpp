@@ -422,6 +422,21 @@ private Q_SLOTS:
         QVERIFY(QString((*seam)->notices[0]).contains(QLatin1String("deleted by another user")));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(count("DefaultComponents", "ID = 3"), 0);
+
+        // A part of a machine template is called so, not a part template of its own.
+        QVERIFY(window->tblDefComputers->locate(QStringLiteral("ID"), 1));
+        QVERIFY(window->tblDefComponents->locate(QStringLiteral("ID"), 1));
+        {
+            ModalScript<TfrmPartTemplate> edit({[this](TfrmPartTemplate* d) {
+                sql("DELETE FROM DefaultComponents WHERE ID = 1");
+                fill(d, {{{"ebMake", "WD"}}});
+                control<QPushButton>(d, "btnOK")->click();
+            }});
+            action("actEditPart")->trigger();
+        }
+        QCOMPARE((*seam)->notices.size(), 2);
+        QVERIFY2(QString((*seam)->notices[1]).startsWith(QLatin1String("This machine template part was deleted by")),
+            qPrintable((*seam)->notices[1]));
     }
 
     // Nothing is added to a machine template that another user deleted meanwhile.
