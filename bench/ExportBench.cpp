@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <spawn.h>
@@ -67,7 +68,21 @@ struct Stopwatch {
     }
 };
 
-// Runs a program to its end; its wall time and its own peak resident memory.
+// The high-water mark of a running process's resident memory, in kilobytes; 0 when unknown.
+long residentHighWaterKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Runs a program to its end; its wall time and its own peak resident memory. The peak is
+// read from the running program: the kernel's figure for a child also counts the memory
+// this process had when it started the child.
 ChildRun runChild(const QStringList& command)
 {
     std::vector<QByteArray> args;
@@ -85,10 +100,15 @@ ChildRun runChild(const QStringList& command)
         return run;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    long peakKb = 0;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        peakKb = std::max(peakKb, residentHighWaterKb(pid));
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
     run.ms = double(timer.nsecsElapsed()) / 1e6;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes
+    run.peakMegabytes = double(peakKb > 0 ? peakKb : usage.ru_maxrss) / 1024.0; // kilobytes
     run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     return run;
