@@ -74,7 +74,7 @@ void TfrmComponentTemplateSelection::showEvent(QShowEvent* event)
 void TfrmComponentTemplateSelection::showPreview()
 {
     const bool any = tblDefSpare->isActive() && !tblDefSpare->isEmpty();
-    auto text = [&](const char* field) { return any ? tblDefSpare->asText(QLatin1String(field)) : QString(); };
+    auto text = [this](const char* field) { return currentText(tblDefSpare, field); };
     ui->ebDescription->setText(text("Description"));
     ui->ebVendor->setText(any ? vendorName(qryVendors, tblDefSpare->value(QStringLiteral("VendorID"))) : QString());
     ui->ebMake->setText(text("Make"));

@@ -14,12 +14,6 @@
 
 namespace {
 constexpr int kHelpContext = 170;
-
-// The text of a field of the current row; empty on an empty or closed list.
-QString current(Dataset* rows, const char* field)
-{
-    return rows->isActive() && !rows->isEmpty() ? rows->asText(QLatin1String(field)) : QString();
-}
 } // namespace
 
 TfrmComputerTemplateSelect::TfrmComputerTemplateSelect(QWidget* parent)
@@ -97,36 +91,36 @@ void TfrmComputerTemplateSelect::showEvent(QShowEvent* event)
 void TfrmComputerTemplateSelect::showDetails()
 {
     Dataset* rows = tblDefComputers;
-    ui->ebDescription->setText(current(rows, "Description"));
-    ui->ebLocation->setText(current(rows, "Location"));
-    ui->ebUser->setText(current(rows, "Desk/User"));
+    ui->ebDescription->setText(currentText(rows, "Description"));
+    ui->ebLocation->setText(currentText(rows, "Location"));
+    ui->ebUser->setText(currentText(rows, "Desk/User"));
     const bool any = rows->isActive() && !rows->isEmpty();
     ui->ebVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
-    ui->ebMake->setText(current(rows, "Make"));
-    ui->ebModel->setText(current(rows, "Model"));
-    ui->ebWarrantyDetails->setText(current(rows, "Warranty Details"));
-    ui->ebStatus->setText(current(rows, "Status"));
-    ui->memNotes->setPlainText(current(rows, "Notes"));
+    ui->ebMake->setText(currentText(rows, "Make"));
+    ui->ebModel->setText(currentText(rows, "Model"));
+    ui->ebWarrantyDetails->setText(currentText(rows, "Warranty Details"));
+    ui->ebStatus->setText(currentText(rows, "Status"));
+    ui->memNotes->setPlainText(currentText(rows, "Notes"));
 }
 
 void TfrmComputerTemplateSelect::showComponent()
 {
     Dataset* rows = tblDefComponents;
-    ui->ebComponentDescription->setText(current(rows, "Description"));
+    ui->ebComponentDescription->setText(currentText(rows, "Description"));
     const bool any = rows->isActive() && !rows->isEmpty();
     ui->ebComponentVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
-    ui->ebComponentMake->setText(current(rows, "Make"));
-    ui->ebComponentModel->setText(current(rows, "Model"));
-    ui->ebComponentWarrantyDetails->setText(current(rows, "Warranty Details"));
+    ui->ebComponentMake->setText(currentText(rows, "Make"));
+    ui->ebComponentModel->setText(currentText(rows, "Model"));
+    ui->ebComponentWarrantyDetails->setText(currentText(rows, "Warranty Details"));
 }
 
 void TfrmComputerTemplateSelect::showProduct()
 {
     Dataset* rows = tblDefInstalledSoftware;
-    ui->labProductName->setText(current(rows, "ProductName"));
-    ui->labPublisher->setText(current(rows, "Publisher"));
-    ui->labVersion->setText(current(rows, "Version"));
-    ui->labPlatform->setText(current(rows, "Platform"));
+    ui->labProductName->setText(currentText(rows, "ProductName"));
+    ui->labPublisher->setText(currentText(rows, "Publisher"));
+    ui->labVersion->setText(currentText(rows, "Version"));
+    ui->labPlatform->setText(currentText(rows, "Platform"));
 }
 
 void TfrmComputerTemplateSelect::btnNextClick()

@@ -8,6 +8,11 @@
 #include "ui/machines/QN_dlg_SelectComponentTemplate.h"
 #include "ui/machines/QN_dlg_SelectComputerTemplate.h"
 
+QString currentText(Dataset* rows, const char* field)
+{
+    return rows->isActive() && !rows->isEmpty() ? rows->asText(QLatin1String(field)) : QString();
+}
+
 QString vendorName(Dataset* vendors, const QVariant& id)
 {
     if (!vendors || !vendors->isActive() || id.isNull() || id.toInt() < 0)

@@ -23,6 +23,9 @@ struct MachineTemplateTables {
 };
 MachineTemplateTables machineTemplateTables(QObject* owner, Table* products);
 
+// The text of a field of a list's current row; empty on an empty or closed list.
+QString currentText(Dataset* rows, const char* field);
+
 // The "Organisation" of the vendor with this key in a vendor list; empty when none matches.
 QString vendorName(Dataset* vendors, const QVariant& id);
 

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int kHelpContext = 340;
 
-QString textOf(Dataset* rows, const char* field)
-{
-    return rows->isActive() && !rows->isEmpty() ? rows->asText(QLatin1String(field)) : QString();
-}
-
 // "Copy of <description>", cut to what the field holds.
 QString copyName(const QString& description, const char* table)
 {
@@ -221,26 +216,26 @@ int TfrmTemplater::keyOf(Dataset* rows)
 void TfrmTemplater::showMachine()
 {
     Dataset* rows = tblDefComputers;
-    ui->MachineDescription->setText(textOf(rows, "Description"));
-    ui->MachineLocation->setText(textOf(rows, "Location"));
-    ui->MachineUser->setText(textOf(rows, "Desk/User"));
-    ui->MachineVendor->setText(textOf(rows, "Vendor"));
-    ui->MachineMake->setText(textOf(rows, "Make"));
-    ui->MachineModel->setText(textOf(rows, "Model"));
-    ui->MachineWarrantyDetails->setText(textOf(rows, "Warranty Details"));
-    ui->MachineStatus->setText(textOf(rows, "Status"));
-    ui->MachineNotes->setText(textOf(rows, "Notes"));
+    ui->MachineDescription->setText(currentText(rows, "Description"));
+    ui->MachineLocation->setText(currentText(rows, "Location"));
+    ui->MachineUser->setText(currentText(rows, "Desk/User"));
+    ui->MachineVendor->setText(currentText(rows, "Vendor"));
+    ui->MachineMake->setText(currentText(rows, "Make"));
+    ui->MachineModel->setText(currentText(rows, "Model"));
+    ui->MachineWarrantyDetails->setText(currentText(rows, "Warranty Details"));
+    ui->MachineStatus->setText(currentText(rows, "Status"));
+    ui->MachineNotes->setText(currentText(rows, "Notes"));
 }
 
 void TfrmTemplater::showPartTemplate()
 {
     Dataset* rows = tblDefSpare;
-    ui->PartDescription->setText(textOf(rows, "Description"));
-    ui->PartVendor->setText(textOf(rows, "Vendor"));
-    ui->PartMake->setText(textOf(rows, "Make"));
-    ui->PartModel->setText(textOf(rows, "Model"));
-    ui->PartWarrantyDetails->setText(textOf(rows, "Warranty Details"));
-    ui->PartNotes->setText(textOf(rows, "Notes"));
+    ui->PartDescription->setText(currentText(rows, "Description"));
+    ui->PartVendor->setText(currentText(rows, "Vendor"));
+    ui->PartMake->setText(currentText(rows, "Make"));
+    ui->PartModel->setText(currentText(rows, "Model"));
+    ui->PartWarrantyDetails->setText(currentText(rows, "Warranty Details"));
+    ui->PartNotes->setText(currentText(rows, "Notes"));
 }
 
 void TfrmTemplater::updateCommands()
