@@ -1,4 +1,5 @@
 #include "TestInventory.h"
+#include "ToolRun.h"
 #include "data/Database.h"
 #include "export/ExportCancelled.h"
 #include "export/ExportedTable.h"
@@ -402,23 +403,6 @@ INSTANTIATE_TEST_SUITE_P(Fonts, VarnelFontTest,
     ::testing::Values(FontCase{"ignored", true, "Calibri", false, 11, "Calibri", false},
         FontCase{"applied", false, "Arial", true, 14, "Courier New", true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The command-line tool.
-struct ToolRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-ToolRun qvozi(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QVOZI_PATH), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()),
-        QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 TEST_F(ExportTest, CommandLineWritesTheSameWorkbook)
 {

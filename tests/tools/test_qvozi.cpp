@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "ToolRun.h"
 #include "data/Database.h"
 #include "data/SessionRegistry.h"
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct ToolRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-ToolRun qvozi(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QVOZI_PATH), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()),
-        QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 // Reads a database with SQLite itself.
 class Sqlite {

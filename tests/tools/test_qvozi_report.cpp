@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "ToolRun.h"
 #include "data/Database.h"
 
 #include <QFile>
@@ -7,21 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-ToolRun qvozi(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QVOZI_PATH), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QString pdfText(const QString& file)
 {
