@@ -73,14 +73,13 @@ void TfrmComponentTemplateSelection::showEvent(QShowEvent* event)
 
 void TfrmComponentTemplateSelection::showPreview()
 {
-    const bool any = tblDefSpare->isActive() && !tblDefSpare->isEmpty();
-    auto text = [this](const char* field) { return currentText(tblDefSpare, field); };
-    ui->ebDescription->setText(text("Description"));
-    ui->ebVendor->setText(any ? vendorName(qryVendors, tblDefSpare->value(QStringLiteral("VendorID"))) : QString());
-    ui->ebMake->setText(text("Make"));
-    ui->ebModel->setText(text("Model"));
-    ui->ebWarrantyDetails->setText(text("Warranty Details"));
-    ui->memNotes->setPlainText(text("Notes"));
+    Dataset* rows = tblDefSpare;
+    ui->ebDescription->setText(currentText(rows, "Description"));
+    ui->ebVendor->setText(currentVendor(rows, qryVendors));
+    ui->ebMake->setText(currentText(rows, "Make"));
+    ui->ebModel->setText(currentText(rows, "Model"));
+    ui->ebWarrantyDetails->setText(currentText(rows, "Warranty Details"));
+    ui->memNotes->setPlainText(currentText(rows, "Notes"));
 }
 
 void TfrmComponentTemplateSelection::btnNextClick()

@@ -94,8 +94,7 @@ void TfrmComputerTemplateSelect::showDetails()
     ui->ebDescription->setText(currentText(rows, "Description"));
     ui->ebLocation->setText(currentText(rows, "Location"));
     ui->ebUser->setText(currentText(rows, "Desk/User"));
-    const bool any = rows->isActive() && !rows->isEmpty();
-    ui->ebVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
+    ui->ebVendor->setText(currentVendor(rows, qryVendors));
     ui->ebMake->setText(currentText(rows, "Make"));
     ui->ebModel->setText(currentText(rows, "Model"));
     ui->ebWarrantyDetails->setText(currentText(rows, "Warranty Details"));
@@ -107,8 +106,7 @@ void TfrmComputerTemplateSelect::showComponent()
 {
     Dataset* rows = tblDefComponents;
     ui->ebComponentDescription->setText(currentText(rows, "Description"));
-    const bool any = rows->isActive() && !rows->isEmpty();
-    ui->ebComponentVendor->setText(any ? vendorName(qryVendors, rows->value(QStringLiteral("VendorID"))) : QString());
+    ui->ebComponentVendor->setText(currentVendor(rows, qryVendors));
     ui->ebComponentMake->setText(currentText(rows, "Make"));
     ui->ebComponentModel->setText(currentText(rows, "Model"));
     ui->ebComponentWarrantyDetails->setText(currentText(rows, "Warranty Details"));

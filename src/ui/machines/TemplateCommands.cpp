@@ -13,9 +13,12 @@ QString currentText(Dataset* rows, const char* field)
     return rows->isActive() && !rows->isEmpty() ? rows->asText(QLatin1String(field)) : QString();
 }
 
-QString vendorName(Dataset* vendors, const QVariant& id)
+QString currentVendor(Dataset* rows, Dataset* vendors)
 {
-    if (!vendors || !vendors->isActive() || id.isNull() || id.toInt() < 0)
+    if (!rows->isActive() || rows->isEmpty() || !vendors || !vendors->isActive())
+        return {};
+    const QVariant id = rows->value(QStringLiteral("VendorID"));
+    if (id.isNull() || id.toInt() < 0)
         return {};
     return vendors->lookupValue(QStringLiteral("ID"), id.toInt(), QStringLiteral("Organisation")).toString();
 }
@@ -46,19 +49,8 @@ std::unique_ptr<TComputer> computerFromTemplate(const TComputerTemplate& source,
     }
     for (int i = 0; i < source.PartTemplates.Count(); ++i) {
         const TPartTemplate* entry = source.PartTemplates.Items(i);
-        if (!entry)
-            continue;
-        auto part = std::make_unique<TPart>();
-        part->Description = entry->Description;
-        part->ID = entry->ID;
-        part->Notes.SetText(entry->Notes.Text());
-        part->ComputerID = entry->ComputerID;
-        part->Make = entry->Make;
-        part->Model = entry->Model;
-        part->VendorID = entry->VendorID;
-        part->WarrantyDetails = entry->WarrantyDetails;
-        part->PurchaseDate = daysFromDate(today);
-        computer->Parts.Add(part.release());
+        if (entry)
+            computer->Parts.Add(partFromTemplate(*entry, entry->ComputerID, today).release());
     }
     return computer;
 }

@@ -26,8 +26,9 @@ MachineTemplateTables machineTemplateTables(QObject* owner, Table* products);
 // The text of a field of a list's current row; empty on an empty or closed list.
 QString currentText(Dataset* rows, const char* field);
 
-// The "Organisation" of the vendor with this key in a vendor list; empty when none matches.
-QString vendorName(Dataset* vendors, const QVariant& id);
+// The "Organisation" of the vendor a list's current row names by its "VendorID" in a vendor
+// list; empty on an empty or closed list, or when no vendor matches.
+QString currentVendor(Dataset* rows, Dataset* vendors);
 
 // A new machine filled from a machine template: its fields, one installation per template
 // product and one part per template part, bought on `today`; no name, serial number or next
