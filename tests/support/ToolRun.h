@@ -23,6 +23,18 @@ inline ToolRun runProgram(const QString& program, const QStringList& args)
         QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
+// Starts a companion program offscreen (no display needed), its messages written to standard
+// error through its NAME_MESSAGES variable instead of shown.
+inline void startCompanion(
+    QProcess& program, const QString& path, const QString& messagesVariable, const QStringList& args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(messagesVariable, QStringLiteral("stderr"));
+    program.setProcessEnvironment(environment);
+    program.start(path, args);
+}
+
 #ifdef QVOZI_PATH
 // Runs the command-line tool built beside the tests.
 inline ToolRun qvozi(const QStringList& args)

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "TestInventory.h"
+#include "ToolRun.h"
 #include "app/Help.h"
 #include "app/Seams.h"
 #include "data/Database.h"
@@ -278,11 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TempDir empty;
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("REPORTRY_MESSAGES"), QStringLiteral("stderr"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(REPORTRY_PATH),
+        startCompanion(program, QStringLiteral(REPORTRY_PATH), QStringLiteral("REPORTRY_MESSAGES"),
             QStringList{QStringLiteral("--data"), inventoryThere ? inventory->path() : empty.path()} + arguments);
         QVERIFY(program.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());

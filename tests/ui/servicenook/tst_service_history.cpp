@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "TestInventory.h"
+#include "ToolRun.h"
 #include "app/Help.h"
 #include "app/Seams.h"
 #include "ui/servicenook/TfrmServiceHistory.h"
@@ -395,11 +396,8 @@ private Q_SLOTS:
         else if (!damage.isEmpty())
             inventory->sql(damage);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("SERVICENOOK_MESSAGES"), QStringLiteral("stderr"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SERVICENOOK_PATH), QStringList{QStringLiteral("--data"), directory} + arguments);
+        startCompanion(program, QStringLiteral(SERVICENOOK_PATH), QStringLiteral("SERVICENOOK_MESSAGES"),
+            QStringList{QStringLiteral("--data"), directory} + arguments);
         QVERIFY(program.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "ModalDialogs.h"
 #include "TestInventory.h"
+#include "ToolRun.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
 #include "data/SessionRegistry.h"
@@ -550,11 +551,8 @@ private Q_SLOTS:
         window.reset();
         const QString users = sessionFolder(inventory->path());
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TEMPLATER_MESSAGES"), QStringLiteral("stderr"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TEMPLATER_PATH), QStringList{QStringLiteral("--data"), inventory->path()});
+        startCompanion(program, QStringLiteral(TEMPLATER_PATH), QStringLiteral("TEMPLATER_MESSAGES"),
+            QStringList{QStringLiteral("--data"), inventory->path()});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(countSessions(users), 1, 30000);
         // Ended, by the signal before its window is up or as Exit does after: no longer counted.
@@ -591,11 +589,8 @@ private Q_SLOTS:
         else if (!damage.isEmpty())
             inventory->sql(damage);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TEMPLATER_MESSAGES"), QStringLiteral("stderr"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TEMPLATER_PATH), QStringList{QStringLiteral("--data"), directory} + arguments);
+        startCompanion(program, QStringLiteral(TEMPLATER_PATH), QStringLiteral("TEMPLATER_MESSAGES"),
+            QStringList{QStringLiteral("--data"), directory} + arguments);
         QVERIFY(program.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
