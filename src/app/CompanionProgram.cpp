@@ -1,8 +1,6 @@
 #include "app/CompanionProgram.h"
 
-#include "app/BrandPicture.h"
 #include "app/GuardedApplication.h"
-#include "app/Help.h"
 #include "app/Notice.h"
 #include "app/Seams.h"
 #include "core/Settings.h"
@@ -10,7 +8,6 @@
 #include "data/SessionRegistry.h"
 
 #include <QDir>
-#include <QIcon>
 #include <QWidget>
 #include <cstdio>
 #include <optional>
@@ -48,11 +45,7 @@ Arguments readArguments(const QStringList& args, const char* programName)
 int runCompanionProgram(int argc, char* argv[], const CompanionProgram& program)
 {
     GuardedApplication app(argc, argv);
-    QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
-    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationVersion(QLatin1String(kVersionNumber));
-    QApplication::setWindowIcon(QIcon(applicationIcon(64)));
-    installHelpKey();
+    nameApplication();
 
     // Unattended: every notice and error is recorded, then written out at the end.
     std::optional<seams::ScopedRecorder> unattended;

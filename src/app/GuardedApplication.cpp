@@ -1,7 +1,11 @@
 #include "app/GuardedApplication.h"
 
+#include "app/BrandPicture.h"
+#include "app/Help.h"
 #include "app/Notice.h"
+#include "core/Settings.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -57,4 +61,13 @@ void closeOnTerminationSignals(QWidget* window, std::function<void()> close)
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void nameApplication()
+{
+    QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
+    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
+    QApplication::setApplicationVersion(QLatin1String(kVersionNumber));
+    QApplication::setWindowIcon(QIcon(applicationIcon(64)));
+    installHelpKey();
 }

@@ -11,6 +11,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Names the application as every program of the suite is named (the settings' organisation
+// and application, the version), gives it the icon, and installs the help key.
+void nameApplication();
+
 // Closes the window (by `close`, or its close()), as Exit does, when the program is asked
 // to end by SIGTERM, SIGINT or SIGHUP, so that edits are settled and the copy's
 // registration is removed.

@@ -1,8 +1,6 @@
 #include "app/Startup.h"
 
-#include "app/BrandPicture.h"
 #include "app/GuardedApplication.h"
-#include "app/Help.h"
 #include "app/Notice.h"
 #include "app/TfrmSplash.h"
 #include "core/Settings.h"
@@ -12,7 +10,6 @@
 #include "find/TfrmSearch.h"
 #include "ui/main/TfrmMain.h"
 
-#include <QIcon>
 #include <QPointer>
 #include <memory>
 
@@ -20,11 +17,7 @@ int runQuarrinVozi(int argc, char* argv[])
 {
     // 1. The application and its title.
     GuardedApplication app(argc, argv);
-    QApplication::setOrganizationName(QLatin1String(kSettingsOrganisation));
-    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationVersion(QLatin1String(kVersionNumber));
-    QApplication::setWindowIcon(QIcon(applicationIcon(64)));
-    installHelpKey();
+    nameApplication();
 
     // 2. The inventory this copy works on for its whole life; register this copy with its
     // other users before any table opens.
